@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/values/Value.h"
+
+namespace platform {
+
+// Small file operations that report failure as a value and never throw.
+bool fileExists(const std::string& path);
+bool isDirectory(const std::string& path);
+// Creates the folder with its intermediate folders. On failure, fills the error text when asked.
+bool createDirectories(const std::string& path, std::string* error = nullptr);
+std::optional<Bytes> readFile(const std::string& path);
+// Writes to a temporary file beside the path, then renames it into place.
+bool writeFileAtomically(const std::string& path, const Bytes& bytes);
+bool writeFileAtomically(const std::string& path, std::string_view text);
+// Opens an existing file, writes at its end and closes it.
+bool appendToFile(const std::string& path, std::string_view bytes);
+bool removeItem(const std::string& path);
+// Entry names of a folder in the order the file system gives them; nothing when it cannot be listed.
+std::optional<std::vector<std::string>> listDirectory(const std::string& path);
+std::string joinPath(const std::string& folder, const std::string& name);
+
+}  // namespace platform
