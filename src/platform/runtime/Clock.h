@@ -33,7 +33,8 @@ private:
     TimePoint now_;
 };
 
-// The process-wide clock. Defaults to a SystemClock.
+// The process-wide clock. Defaults to a SystemClock; installing a null clock puts a SystemClock back.
+// A reference from currentClock() stays good after another clock is installed.
 Clock& currentClock();
 void installClock(std::shared_ptr<Clock> clock);
 TimePoint now();

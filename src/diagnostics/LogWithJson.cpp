@@ -1,0 +1,87 @@
+#include "diagnostics/LogWithJson.h"
+
+#include <cstdio>
+
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateFormat.h"
+#include "platform/runtime/SystemLog.h"
+#include "platform/storage/AppFolders.h"
+#include "platform/storage/FileSystem.h"
+
+namespace velorin {
+namespace {
+
+constexpr std::string_view kFileStampPattern = "yyyyMMddHHmm";
+constexpr std::string_view kLineStampPattern = "yyyy-MM-dd HH:mm:ss";
+
+void ensureLogFolder() {
+    const std::string folder = LogWithJson::logFolder();
+    if (platform::fileExists(folder)) {
+        return;
+    }
+    std::string error;
+    if (!platform::createDirectories(folder, &error)) {
+        platform::systemLog("error = " + error);
+    }
+}
+
+// Appends to the minute's file when it exists, otherwise writes the text as the whole new file.
+void appendToMinuteFile(std::string_view extension, platform::TimePoint time, const std::string& text) {
+    const std::string path = platform::joinPath(
+        LogWithJson::logFolder(), platform::formatLocalTime(kFileStampPattern, time) + std::string(extension));
+    if (platform::fileExists(path)) {
+        platform::appendToFile(path, text);
+    } else {
+        platform::writeFileAtomically(path, text);
+    }
+}
+
+}  // namespace
+
+std::string LogWithJson::logFolder() {
+    return platform::joinPath(platform::AppFolders::documents(), "Log");
+}
+
+void LogWithJson::actionToLog(std::string_view message) {
+    ensureLogFolder();
+    const platform::TimePoint time = platform::now();
+    std::string line = platform::formatLocalTime(kLineStampPattern, time);
+    line += ' ';
+    line += message;
+    line += "\r\n";
+    appendToMinuteFile(".log", time, line);
+}
+
+void LogWithJson::exceptionToLog(const LoggedException& exception) {
+    std::string symbols;
+    for (const std::string& symbol : exception.callStackSymbols) {
+        symbols += symbol + "\r\n";
+    }
+    ensureLogFolder();
+    const platform::TimePoint time = platform::now();
+    const std::string record = platform::formatLocalTime(kLineStampPattern, time) +
+                               " ->[Uncaught Exception]\r\nName:" + exception.name + "\r\nReason:" +
+                               exception.reason + "\r\n[Fe Symbols Start]\r\n" + symbols +
+                               "[Fe Symbols End]\r\n\r\n";
+    appendToMinuteFile(".err", time, record);
+}
+
+void LogWithJson::redirectNSlogToDocumentFolder() {
+    const std::string path = platform::joinPath(platform::AppFolders::documents(), "dr.log");
+    platform::removeItem(path);
+    // freopen closes the stream for good when it cannot open the file, which would silence every
+    // later diagnostic; so only redirect once the file is known to open.
+    if (std::FILE* probe = std::fopen(path.c_str(), "a+")) {
+        std::fclose(probe);
+    } else {
+        platform::systemLog("cannot redirect the standard streams to " + path);
+        return;
+    }
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (std::freopen(path.c_str(), "a+", stream) == nullptr) {
+            return;
+        }
+    }
+}
+
+}  // namespace velorin

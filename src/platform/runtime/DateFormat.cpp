@@ -1,0 +1,83 @@
+#include "platform/runtime/DateFormat.h"
+
+#include <cmath>
+#include <ctime>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// Digits are written here rather than by the C library so that no locale can change them.
+void appendNumber(std::string& out, long long value, int minimumDigits) {
+    if (value < 0) {
+        out.push_back('-');
+        value = -value;
+    }
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    if (static_cast<int>(digits.size()) < minimumDigits) {
+        out.append(static_cast<std::size_t>(minimumDigits) - digits.size(), '0');
+    }
+    out += digits;
+}
+
+std::tm localParts(TimePoint time) {
+    std::tm parts{};
+    // Beyond this the calendar year no longer fits the C library's int.
+    constexpr double kLargestSeconds = 1e15;
+    if (!std::isfinite(time) || std::fabs(time) > kLargestSeconds) {
+        time = 0;
+    }
+    const auto seconds = static_cast<std::time_t>(std::floor(time));
+    // The zone is process-wide state of the C library: read it and convert with it as one step.
+    static std::mutex zoneMutex;
+    std::lock_guard lock(zoneMutex);
+    tzset();
+    localtime_r(&seconds, &parts);
+    return parts;
+}
+
+}  // namespace
+
+std::string formatLocalTime(std::string_view pattern, TimePoint time) {
+    const std::tm parts = localParts(time);
+    struct Field {
+        std::string_view letters;
+        long long value;
+    };
+    const Field fields[] = {
+        {"yyyy", parts.tm_year + 1900LL},
+        {"MM", parts.tm_mon + 1},
+        {"dd", parts.tm_mday},
+        {"HH", parts.tm_hour},
+        {"mm", parts.tm_min},
+        {"ss", parts.tm_sec},
+    };
+
+    std::string out;
+    std::size_t position = 0;
+    while (position < pattern.size()) {
+        const std::string_view rest = pattern.substr(position);
+        const Field* match = nullptr;
+        for (const Field& field : fields) {
+            if (rest.starts_with(field.letters)) {
+                match = &field;
+                break;
+            }
+        }
+        if (match) {
+            appendNumber(out, match->value, static_cast<int>(match->letters.size()));
+            position += match->letters.size();
+        } else {
+            out.push_back(pattern[position]);
+            ++position;
+        }
+    }
+    return out;
+}
+
+}  // namespace platform

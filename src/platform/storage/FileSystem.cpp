@@ -1,0 +1,187 @@
+#include "platform/storage/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const auto* cursor = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, cursor, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        cursor += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The rename is only durable once the folder's own entry list reaches the disk.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A replaced file keeps its permissions; a new one gets the usual rw-r--r--.
+mode_t modeForReplacing(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & 07777;
+    }
+    return 0644;
+}
+
+bool writeAtomically(const std::string& path, const void* data, std::size_t size) {
+    const fs::path target(path);
+    if (!target.has_filename()) {
+        return false;
+    }
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    std::string temporary = joinPath(folder, "." + target.filename().string() + ".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = ::fchmod(fd, modeForReplacing(path)) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
+    written = (::close(fd) == 0) && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool createDirectories(const std::string& path, std::string* error) {
+    std::error_code code;
+    if (path.empty()) {
+        code = std::make_error_code(std::errc::invalid_argument);
+    } else {
+        fs::create_directories(path, code);
+        if (!code && !isDirectory(path)) {
+            code = std::make_error_code(std::errc::not_a_directory);
+        }
+    }
+    if (code && error != nullptr) {
+        *error = "cannot create folder " + path + ": " + code.message();
+    }
+    return !code;
+}
+
+std::optional<Bytes> readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    Bytes bytes;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool writeFileAtomically(const std::string& path, const Bytes& bytes) {
+    return writeAtomically(path, bytes.data(), bytes.size());
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view text) {
+    return writeAtomically(path, text.data(), text.size());
+}
+
+bool appendToFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    return (::close(fd) == 0) && written;
+}
+
+bool removeItem(const std::string& path) {
+    std::error_code error;
+    const auto removed = fs::remove_all(path, error);
+    return !error && removed > 0;
+}
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    const bool complete = errno == 0;
+    ::closedir(folder);
+    if (!complete) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) {
+        return name;
+    }
+    if (name.empty()) {
+        return folder;
+    }
+    if (folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+#include "platform/storage/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+using platform::Bytes;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    const auto bytes = platform::readFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+}
+
+std::vector<std::string> sortedListing(const std::string& folder) {
+    auto names = platform::listDirectory(folder).value_or(std::vector<std::string>{"<unlistable>"});
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(FileSystem, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("notes.txt");
+
+    ASSERT_TRUE(platform::writeFileAtomically(path, std::string_view("a first, longer content")));
+    ASSERT_TRUE(platform::writeFileAtomically(path, std::string_view("second")));
+
+    EXPECT_EQ(readText(path), "second");
+    EXPECT_EQ(sortedListing(dir.path()), std::vector<std::string>{"notes.txt"});
+}
+
+TEST(FileSystem, AtomicWriteKeepsEveryByteOfBinaryContent) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("blob.bin");
+    Bytes bytes(200'000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 31);
+    }
+
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytes));
+
+    EXPECT_EQ(platform::readFile(path), bytes);
+}
+
+TEST(FileSystem, FailedAtomicWriteAnswersFalseAndRemovesItsTemporaryFile) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::createDirectories(dir.file("occupied/inner")));
+
+    // Renaming a file over a non-empty folder fails after the temporary file was fully written.
+    EXPECT_FALSE(platform::writeFileAtomically(dir.file("occupied"), std::string_view("text")));
+
+    EXPECT_EQ(sortedListing(dir.path()), std::vector<std::string>{"occupied"});
+    EXPECT_EQ(sortedListing(dir.file("occupied")), std::vector<std::string>{"inner"});
+}
+
+TEST(FileSystem, AtomicWriteIntoAMissingFolderFails) {
+    testsupport::TempDir dir;
+
+    EXPECT_FALSE(platform::writeFileAtomically(dir.file("missing/notes.txt"), std::string_view("text")));
+    EXPECT_FALSE(platform::fileExists(dir.file("missing")));
+}
+
+TEST(FileSystem, AppendWritesAtTheEndOfAnExistingFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("log.txt");
+    ASSERT_TRUE(platform::writeFileAtomically(path, std::string_view("one\n")));
+
+    ASSERT_TRUE(platform::appendToFile(path, "two\n"));
+    ASSERT_TRUE(platform::appendToFile(path, "three\n"));
+
+    EXPECT_EQ(readText(path), "one\ntwo\nthree\n");
+}
+
+TEST(FileSystem, AppendToAMissingFileFailsWithoutCreatingIt) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("log.txt");
+
+    EXPECT_FALSE(platform::appendToFile(path, "text"));
+    EXPECT_FALSE(platform::fileExists(path));
+}
+
+TEST(FileSystem, ReadingAMissingFileOrAFolderYieldsNothing) {
+    testsupport::TempDir dir;
+
+    EXPECT_EQ(platform::readFile(dir.file("missing")), std::nullopt);
+    EXPECT_EQ(platform::readFile(dir.path()), std::nullopt);
+}
+
+TEST(FileSystem, ListingNamesEntriesWithoutDotEntries) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("b.txt"), std::string_view("")));
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file(".hidden"), std::string_view("")));
+    ASSERT_TRUE(platform::createDirectories(dir.file("folder/inner")));
+
+    EXPECT_EQ(sortedListing(dir.path()), (std::vector<std::string>{".hidden", "b.txt", "folder"}));
+}
+
+TEST(FileSystem, ListingAMissingFolderOrAFileYieldsNothing) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("plain"), std::string_view("x")));
+
+    EXPECT_EQ(platform::listDirectory(dir.file("missing")), std::nullopt);
+    EXPECT_EQ(platform::listDirectory(dir.file("plain")), std::nullopt);
+}
+
+TEST(FileSystem, CreatesIntermediateFoldersAndAcceptsAnExistingOne) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("a/b/c");
+
+    EXPECT_TRUE(platform::createDirectories(path));
+    EXPECT_TRUE(platform::createDirectories(path));
+    EXPECT_TRUE(platform::isDirectory(path));
+}
+
+TEST(FileSystem, CreatingAFolderWhereAFileStandsFailsWithAnErrorText) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("plain"), std::string_view("x")));
+    std::string error;
+
+    EXPECT_FALSE(platform::createDirectories(dir.file("plain"), &error));
+    EXPECT_FALSE(platform::createDirectories(dir.file("plain/below"), &error));
+    EXPECT_NE(error.find("plain"), std::string::npos) << error;
+}
+
+TEST(FileSystem, RemovesAFolderWithItsContentAndFailsOnAMissingItem) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::createDirectories(dir.file("tree/inner")));
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("tree/inner/leaf"), std::string_view("x")));
+
+    EXPECT_TRUE(platform::removeItem(dir.file("tree")));
+    EXPECT_FALSE(platform::fileExists(dir.file("tree")));
+    EXPECT_FALSE(platform::removeItem(dir.file("tree")));
+}
+
+struct JoinCase {
+    const char* folder;
+    const char* name;
+    const char* joined;
+};
+
+class JoinPath : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinPath, PutsExactlyOneSeparatorBetweenNonEmptyParts) {
+    EXPECT_EQ(platform::joinPath(GetParam().folder, GetParam().name), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, JoinPath,
+                         testing::Values(JoinCase{"/data", "file", "/data/file"},
+                                         JoinCase{"/data/", "file", "/data/file"},
+                                         JoinCase{"/", "file", "/file"},
+                                         JoinCase{"", "file", "file"},
+                                         JoinCase{"/data", "", "/data"},
+                                         JoinCase{"data", "sub/file", "data/sub/file"}));
