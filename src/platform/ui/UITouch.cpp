@@ -1,0 +1,19 @@
+#include "platform/ui/UITouch.h"
+
+#include "platform/ui/UIView.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+Point UITouch::inView(Point windowPoint, const UIView* view) const {
+    if (view == nullptr) {
+        return windowPoint;
+    }
+    return view->convertPointFromView(windowPoint, window_.lock().get());
+}
+
+Point UITouch::locationInView(const UIView* view) const { return inView(location_, view); }
+
+Point UITouch::previousLocationInView(const UIView* view) const { return inView(previousLocation_, view); }
+
+}  // namespace platform
