@@ -26,9 +26,9 @@ void ensureLogFolder() {
 }
 
 // Appends to the minute's file when it exists, otherwise writes the text as the whole new file.
-void appendToMinuteFile(std::string_view extension, platform::TimePoint time, const std::string& text) {
+void appendToMinuteFile(std::string_view extension, const platform::LocalDateTime& time, const std::string& text) {
     const std::string path = platform::joinPath(
-        LogWithJson::logFolder(), platform::formatLocalTime(kFileStampPattern, time) + std::string(extension));
+        LogWithJson::logFolder(), platform::formatDateTime(kFileStampPattern, time) + std::string(extension));
     if (platform::fileExists(path)) {
         platform::appendToFile(path, text);
     } else {
@@ -44,8 +44,8 @@ std::string LogWithJson::logFolder() {
 
 void LogWithJson::actionToLog(std::string_view message) {
     ensureLogFolder();
-    const platform::TimePoint time = platform::now();
-    std::string line = platform::formatLocalTime(kLineStampPattern, time);
+    const platform::LocalDateTime time = platform::localDateTime(platform::now());
+    std::string line = platform::formatDateTime(kLineStampPattern, time);
     line += ' ';
     line += message;
     line += "\r\n";
@@ -58,8 +58,8 @@ void LogWithJson::exceptionToLog(const LoggedException& exception) {
         symbols += symbol + "\r\n";
     }
     ensureLogFolder();
-    const platform::TimePoint time = platform::now();
-    const std::string record = platform::formatLocalTime(kLineStampPattern, time) +
+    const platform::LocalDateTime time = platform::localDateTime(platform::now());
+    const std::string record = platform::formatDateTime(kLineStampPattern, time) +
                                " ->[Uncaught Exception]\r\nName:" + exception.name + "\r\nReason:" +
                                exception.reason + "\r\n[Fe Symbols Start]\r\n" + symbols +
                                "[Fe Symbols End]\r\n\r\n";

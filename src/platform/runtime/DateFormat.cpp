@@ -14,15 +14,18 @@ void appendNumber(std::string& out, long long value, int minimumDigits) {
         out.push_back('-');
         value = -value;
     }
-    std::string digits;
+    char digits[24];
+    int count = 0;
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+        digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value > 0);
-    if (static_cast<int>(digits.size()) < minimumDigits) {
-        out.append(static_cast<std::size_t>(minimumDigits) - digits.size(), '0');
+    for (int padding = count; padding < minimumDigits; ++padding) {
+        out.push_back('0');
     }
-    out += digits;
+    while (count > 0) {
+        out.push_back(digits[--count]);
+    }
 }
 
 std::tm localParts(TimePoint time) {
@@ -43,19 +46,27 @@ std::tm localParts(TimePoint time) {
 
 }  // namespace
 
-std::string formatLocalTime(std::string_view pattern, TimePoint time) {
+LocalDateTime localDateTime(TimePoint time) {
     const std::tm parts = localParts(time);
+    return {parts.tm_year + 1900LL, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+std::string formatLocalTime(std::string_view pattern, TimePoint time) {
+    return formatDateTime(pattern, localDateTime(time));
+}
+
+std::string formatDateTime(std::string_view pattern, const LocalDateTime& dateTime) {
     struct Field {
         std::string_view letters;
         long long value;
     };
     const Field fields[] = {
-        {"yyyy", parts.tm_year + 1900LL},
-        {"MM", parts.tm_mon + 1},
-        {"dd", parts.tm_mday},
-        {"HH", parts.tm_hour},
-        {"mm", parts.tm_min},
-        {"ss", parts.tm_sec},
+        {"yyyy", dateTime.year},
+        {"MM", dateTime.month},
+        {"dd", dateTime.day},
+        {"HH", dateTime.hour},
+        {"mm", dateTime.minute},
+        {"ss", dateTime.second},
     };
 
     std::string out;

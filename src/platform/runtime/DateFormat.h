@@ -12,4 +12,17 @@ namespace platform {
 // any other character is copied.
 std::string formatLocalTime(std::string_view pattern, TimePoint time);
 
+// The calendar fields of a time in the current local time zone, read afresh at every call; for
+// callers that format one instant with several patterns.
+struct LocalDateTime {
+    long long year = 1970;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+LocalDateTime localDateTime(TimePoint time);
+std::string formatDateTime(std::string_view pattern, const LocalDateTime& fields);
+
 }  // namespace platform

@@ -72,14 +72,15 @@ bool writeAtomically(const std::string& path, const void* data, std::size_t size
 
 }  // namespace
 
+// Plain stat calls: the action log asks these on every line.
 bool fileExists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(path, error);
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
 }
 
 bool isDirectory(const std::string& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool createDirectories(const std::string& path, std::string* error) {
