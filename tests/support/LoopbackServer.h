@@ -23,6 +23,11 @@ public:
     std::string url(const std::string& path = "") const;
 
 private:
+    // A client that pools connections keeps them open after its last request, and each holds a
+    // worker until the keep-alive time-out; the server side of them is shut down instead, so that
+    // stopping takes no time. Only the server's own connections match its port.
+    void hangUpOpenConnections() const;
+
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;

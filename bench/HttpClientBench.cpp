@@ -1,0 +1,170 @@
+// The platform HTTP client next to plain libcurl doing the same work against the same loopback
+// server: sequential small GETs (plain: one easy handle reused) and a batch of downloads to files
+// (plain: one multi handle, keeping as many transfers running at once as the platform's engine).
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/net/HttpRequest.h"
+#include "platform/net/RequestQueue.h"
+#include "platform/runtime/RunLoop.h"
+#include "support/LoopbackServer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int sequentialRequests = 1000;
+constexpr std::size_t batchFiles = 200;
+// The platform engine runs as many at once per server.
+constexpr std::size_t transfersAtOnce = 6;
+constexpr std::size_t fileSize = 16 * 1024;
+
+testsupport::LoopbackServer& server() {
+    static testsupport::LoopbackServer* running = [] {
+        auto* started = new testsupport::LoopbackServer;
+        started->server().Get("/small", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("{\"status\":\"ok\"}", "application/json");
+        });
+        started->server().Get(R"(/files/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(std::string(fileSize, static_cast<char>('a' + std::stoi(request.matches[1]) % 26)),
+                                 "application/octet-stream");
+        });
+        started->start();
+        return started;
+    }();
+    return *running;
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+void PlatformSequentialGets(benchmark::State& state) {
+    const std::string url = server().url("/small");
+    for (auto _ : state) {
+        for (int index = 0; index < sequentialRequests; ++index) {
+            auto request = platform::HttpRequest::requestWithURL(url);
+            bool done = false;
+            request->setCompletionBlock([&](platform::HttpRequest&) { done = true; });
+            request->setFailedBlock([&](platform::HttpRequest&) {
+                state.SkipWithError("request failed");
+                done = true;
+            });
+            request->startAsynchronous();
+            platform::RunLoop::main().runUntil([&] { return done; });
+            benchmark::DoNotOptimize(request->responseData().size());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * sequentialRequests);
+}
+
+void PlainCurlSequentialGets(benchmark::State& state) {
+    const std::string url = server().url("/small");
+    CURL* handle = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    for (auto _ : state) {
+        for (int index = 0; index < sequentialRequests; ++index) {
+            body.clear();
+            if (curl_easy_perform(handle) != CURLE_OK) {
+                state.SkipWithError("request failed");
+            }
+            benchmark::DoNotOptimize(body.size());
+        }
+    }
+    curl_easy_cleanup(handle);
+    state.SetItemsProcessed(state.iterations() * sequentialRequests);
+}
+
+void PlatformBatchDownload(benchmark::State& state) {
+    for (auto _ : state) {
+        testsupport::TempDir folder;
+        auto queue = platform::RequestQueue::queue();
+        bool done = false;
+        queue->setRequestDidFail([&](platform::HttpRequest&) { state.SkipWithError("download failed"); });
+        queue->setQueueDidFinish([&] { done = true; });
+        for (std::size_t index = 0; index < batchFiles; ++index) {
+            auto request = platform::HttpRequest::requestWithURL(server().url("/files/" + std::to_string(index)));
+            request->setDownloadDestinationPath(folder.file(std::to_string(index)));
+            queue->addOperation(std::move(request));
+        }
+        queue->go();
+        platform::RunLoop::main().runUntil([&] { return done; }, 60);
+    }
+    state.SetItemsProcessed(state.iterations() * batchFiles);
+}
+
+void PlainCurlBatchDownload(benchmark::State& state) {
+    CURLM* multi = curl_multi_init();
+    for (auto _ : state) {
+        testsupport::TempDir folder;
+        std::vector<std::FILE*> files;
+        const auto addNext = [&] {
+            const int index = static_cast<int>(files.size());
+            const std::string url = server().url("/files/" + std::to_string(index));
+            std::FILE* file = std::fopen(folder.file(std::to_string(index)).c_str(), "wb");
+            files.push_back(file);
+            CURL* handle = curl_easy_init();
+            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
+            curl_multi_add_handle(multi, handle);
+        };
+        while (files.size() < transfersAtOnce) {
+            addNext();
+        }
+        int running = 1;
+        while (running > 0) {
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                if (message->data.result != CURLE_OK) {
+                    state.SkipWithError("download failed");
+                }
+                curl_multi_remove_handle(multi, message->easy_handle);
+                curl_easy_cleanup(message->easy_handle);
+                if (files.size() < batchFiles) {
+                    addNext();
+                    running = 1;
+                }
+            }
+            if (running > 0) {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        for (std::FILE* file : files) {
+            std::fclose(file);
+        }
+    }
+    curl_multi_cleanup(multi);
+    state.SetItemsProcessed(state.iterations() * batchFiles);
+}
+
+}  // namespace
+
+BENCHMARK(PlatformSequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainCurlSequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlatformBatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainCurlBatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    curl_global_cleanup();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Header names compare without regard to case, as HTTP defines them.
+struct HeaderNameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view left, std::string_view right) const {
+        return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                            [](unsigned char a, unsigned char b) {
+                                                return std::tolower(a) < std::tolower(b);
+                                            });
+    }
+};
+
+inline bool sameHeaderName(std::string_view left, std::string_view right) {
+    return !HeaderNameLess{}(left, right) && !HeaderNameLess{}(right, left);
+}
+
+// Header text must not carry line breaks, or a value could smuggle in headers of its own.
+inline std::string withoutLineBreaks(std::string_view text) {
+    std::string clean;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(clean), [](char c) { return c != '\r' && c != '\n'; });
+    return clean;
+}
+
+// Response headers by name. A header sent several times holds its values joined with ", ".
+using HttpHeaders = std::map<std::string, std::string, HeaderNameLess>;
+
+}  // namespace platform

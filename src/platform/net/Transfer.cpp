@@ -1,0 +1,348 @@
+#include "platform/net/Transfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+constexpr long maximumRedirects = 10;
+
+std::string temporaryDownloadPath(const std::string& path) {
+    return path + ".download";
+}
+
+bool isWebScheme(std::string_view scheme) {
+    std::string lowered(scheme);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered == "http" || lowered == "https";
+}
+
+// The scheme, host and port the URL points at, which is what connections are shared by.
+std::variant<std::string, HttpError> serverOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) {
+        return HttpError{HttpError::Internal, "Out of memory"};
+    }
+    std::variant<std::string, HttpError> server;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK ||
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+        server = HttpError{HttpError::BadAddress, "Not a valid URL: \"" + url + "\""};
+    } else if (!isWebScheme(scheme)) {
+        server = HttpError{HttpError::BadAddress, "Unsupported scheme \"" + std::string(scheme) + "\" in " + url};
+    } else {
+        server = std::string(scheme) + "://" + host + ":" + port;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return server;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+int errorCodeFor(CURLcode result) {
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return HttpError::ConnectionFailure;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError::TimedOut;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return HttpError::BadAddress;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return HttpError::TooManyRedirects;
+        case CURLE_WRITE_ERROR:
+        case CURLE_READ_ERROR:
+            return HttpError::FileError;
+        default:
+            return HttpError::Internal;
+    }
+}
+
+}  // namespace
+
+Transfer::Transfer(TransferSetup setup, CURLSH* share) : setup_(std::move(setup)), share_(share) {}
+
+Transfer::~Transfer() {
+    if (handle_ != nullptr) {
+        curl_easy_cleanup(handle_);
+    }
+    curl_slist_free_all(headerList_);
+    discardDownloadFile();
+}
+
+std::optional<HttpError> Transfer::prepare() {
+    auto server = serverOf(setup_.url);
+    if (auto* error = std::get_if<HttpError>(&server)) {
+        return *error;
+    }
+    server_ = std::move(std::get<std::string>(server));
+    if (setup_.body) {
+        auto built = setup_.body();
+        if (auto* error = std::get_if<HttpError>(&built)) {
+            return *error;
+        }
+        body_ = std::move(std::get<Bytes>(built));
+    }
+    if (auto error = openDownloadFile()) {
+        return error;
+    }
+    setHeaders();
+    return setUpHandle();
+}
+
+std::optional<HttpError> Transfer::restart() {
+    curl_easy_cleanup(handle_);
+    handle_ = nullptr;
+    ++retryCount_;
+    lastActivity_.reset();
+    uploadedSoFar_ = 0;
+    downloadedSoFar_ = 0;
+    statusCode_ = 0;
+    statusLine_.clear();
+    headers_.clear();
+    received_.clear();
+    discardDownloadFile();
+    if (auto error = openDownloadFile()) {
+        return error;
+    }
+    return setUpHandle();
+}
+
+std::optional<Transfer::SteadyTime> Transfer::idleDeadline() const {
+    if (!lastActivity_ || setup_.timeOutSeconds <= 0) {
+        return std::nullopt;
+    }
+    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(setup_.timeOutSeconds));
+    return *lastActivity_ + limit;
+}
+
+std::optional<HttpError> Transfer::setUpHandle() {
+    handle_ = curl_easy_init();
+    if (handle_ == nullptr) {
+        return HttpError{HttpError::Internal, "Cannot create a transfer"};
+    }
+    errorBuffer_[0] = '\0';
+    curl_easy_setopt(handle_, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(handle_, CURLOPT_URL, setup_.url.c_str());
+    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, maximumRedirects);
+    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    if (setup_.timeOutSeconds > 0) {
+        const long milliseconds = std::max(1L, std::lround(setup_.timeOutSeconds * 1000));
+        curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+    }
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, &Transfer::onConnectionReady);
+    curl_easy_setopt(handle_, CURLOPT_PREREQDATA, this);
+    if (setup_.useCookies) {
+        curl_easy_setopt(handle_, CURLOPT_SHARE, share_);
+        // An empty file name turns the cookie engine on without reading any file.
+        curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, "");
+    }
+    if (!setup_.persistentConnection) {
+        curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
+    }
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList_);
+    setMethodAndBody();
+    return std::nullopt;
+}
+
+void Transfer::setMethodAndBody() {
+    const std::string& method = setup_.method;
+    if (method == "HEAD") {
+        curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
+    } else if (body_ || method == "POST") {
+        // Not curl's own copy: the bytes live as long as this transfer, through every retry.
+        const bool hasBytes = body_ && !body_->empty();
+        const char* bytes = hasBytes ? reinterpret_cast<const char*>(body_->data()) : "";
+        curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hasBytes ? body_->size() : 0));
+        curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, bytes);
+        if (method != "POST") {
+            curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+    } else if (method != "GET") {
+        curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+}
+
+void Transfer::setHeaders() {
+    for (const auto& [name, value] : setup_.headers) {
+        const std::string cleanValue = withoutLineBreaks(value);
+        // "Name;" is curl's way to send a header with an empty value.
+        const std::string line = withoutLineBreaks(name) + (cleanValue.empty() ? ";" : ": " + cleanValue);
+        headerList_ = curl_slist_append(headerList_, line.c_str());
+    }
+    // Waiting for "100 Continue" before sending a body costs a round trip or a second for nothing.
+    headerList_ = curl_slist_append(headerList_, "Expect:");
+}
+
+std::optional<HttpError> Transfer::openDownloadFile() {
+    if (setup_.downloadPath.empty()) {
+        return std::nullopt;
+    }
+    downloadWriteFailed_ = false;
+    const std::string temporary = temporaryDownloadPath(setup_.downloadPath);
+    downloadFile_ = std::fopen(temporary.c_str(), "wb");
+    if (downloadFile_ == nullptr) {
+        return HttpError{HttpError::FileError, "Cannot write " + temporary + ": " + std::strerror(errno)};
+    }
+    return std::nullopt;
+}
+
+void Transfer::discardDownloadFile() {
+    if (downloadFile_ == nullptr) {
+        return;
+    }
+    std::fclose(downloadFile_);
+    downloadFile_ = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove(temporaryDownloadPath(setup_.downloadPath), ignored);
+}
+
+TransferOutcome Transfer::finish(CURLcode result) {
+    TransferOutcome outcome;
+    long statusCode = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &statusCode);
+    outcome.statusCode = static_cast<int>(statusCode);
+    outcome.statusLine = std::move(statusLine_);
+    outcome.headers = std::move(headers_);
+    outcome.body = std::move(received_);
+    outcome.retryCount = retryCount_;
+    if (result != CURLE_OK) {
+        outcome.error = errorFor(result);
+        discardDownloadFile();
+        return outcome;
+    }
+    if (downloadFile_ != nullptr) {
+        const bool closed = std::fclose(downloadFile_) == 0;
+        downloadFile_ = nullptr;
+        outcome.download =
+            std::make_shared<FinishedDownload>(temporaryDownloadPath(setup_.downloadPath), setup_.downloadPath);
+        if (!closed) {
+            outcome.error = HttpError{HttpError::FileError, "Cannot write the download to " + setup_.downloadPath};
+            outcome.download.reset();
+        }
+    }
+    return outcome;
+}
+
+HttpError Transfer::errorFor(CURLcode result) const {
+    if (result == CURLE_WRITE_ERROR && downloadWriteFailed_) {
+        return HttpError{HttpError::FileError, "Cannot write the download to " + setup_.downloadPath};
+    }
+    std::string description = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
+    return HttpError{errorCodeFor(result), std::move(description)};
+}
+
+void Transfer::readHeaderLine(std::string_view line) {
+    line = trimmed(line);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // Every answer on the way (a redirect, "100 Continue") starts afresh; the last one counts.
+        statusLine_ = std::string(line);
+        headers_.clear();
+        return;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        return;
+    }
+    const std::string name(trimmed(line.substr(0, colon)));
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    auto [entry, inserted] = headers_.try_emplace(name, value);
+    if (!inserted) {
+        entry->second.append(", ").append(value);
+    }
+}
+
+std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    const std::size_t length = size * count;
+    transfer.noteActivity();
+    if (transfer.downloadFile_ != nullptr) {
+        if (std::fwrite(data, 1, length, transfer.downloadFile_) != length) {
+            transfer.downloadWriteFailed_ = true;
+            return 0;
+        }
+        return length;
+    }
+    transfer.received_.insert(transfer.received_.end(), data, data + length);
+    return length;
+}
+
+std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    const std::size_t length = size * count;
+    transfer.noteActivity();
+    transfer.readHeaderLine(std::string_view(data, length));
+    return length;
+}
+
+int Transfer::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& transfer = *static_cast<Transfer*>(self);
+    if (uploaded != transfer.uploadedSoFar_ || downloaded != transfer.downloadedSoFar_) {
+        transfer.uploadedSoFar_ = uploaded;
+        transfer.downloadedSoFar_ = downloaded;
+        transfer.noteActivity();
+    }
+    return 0;
+}
+
+int Transfer::onConnectionReady(void* self, char*, char*, int, int) {
+    static_cast<Transfer*>(self)->noteActivity();
+    return CURL_PREREQFUNC_OK;
+}
+
+}  // namespace platform

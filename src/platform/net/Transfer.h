@@ -1,0 +1,82 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/TransferSetup.h"
+
+namespace platform {
+
+// One request's curl handle and what it has received so far. Lives on the network thread only.
+class Transfer {
+public:
+    using SteadyTime = std::chrono::steady_clock::time_point;
+
+    // The share carries the process's cookie store; it is used only when the setup asks for cookies.
+    Transfer(TransferSetup setup, CURLSH* share);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Checks the address, builds the body, opens the download file and sets up the handle. An error
+    // here ends the request before anything goes on the wire.
+    std::optional<HttpError> prepare();
+    CURL* handle() const { return handle_; }
+    // "scheme://host:port" of the URL, once prepared.
+    const std::string& server() const { return server_; }
+
+    // Once a connection is ready the transfer fails when no byte moves for the time-out; before
+    // that, curl's connect time-out applies. Nothing while the transfer waits for a connection.
+    std::optional<SteadyTime> idleDeadline() const;
+
+    // After a time-out: starts over on a fresh handle when a retry is left. The caller swaps the
+    // handle in its multi handle.
+    bool canRetry() const { return retryCount_ < setup_.retriesOnTimeOut; }
+    int retryCount() const { return retryCount_; }
+    std::optional<HttpError> restart();
+
+    // Collects the answer. Call it before the handle leaves its multi handle.
+    TransferOutcome finish(CURLcode result);
+
+private:
+    std::optional<HttpError> setUpHandle();
+    std::optional<HttpError> openDownloadFile();
+    void discardDownloadFile();
+    void setMethodAndBody();
+    void setHeaders();
+    void readHeaderLine(std::string_view line);
+    HttpError errorFor(CURLcode result) const;
+    void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
+    static int onConnectionReady(void* self, char*, char*, int, int);
+
+    TransferSetup setup_;
+    CURLSH* share_;
+    std::string server_;
+    CURL* handle_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    std::optional<Bytes> body_;
+    std::FILE* downloadFile_ = nullptr;
+    bool downloadWriteFailed_ = false;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+
+    int retryCount_ = 0;
+    std::optional<SteadyTime> lastActivity_;
+    curl_off_t uploadedSoFar_ = 0;
+    curl_off_t downloadedSoFar_ = 0;
+
+    int statusCode_ = 0;
+    std::string statusLine_;
+    HttpHeaders headers_;
+    Bytes received_;
+};
+
+}  // namespace platform

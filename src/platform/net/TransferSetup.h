@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/net/FinishedDownload.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/HttpHeaders.h"
+#include "platform/values/Value.h"
+
+namespace platform {
+
+// What the network thread needs to run one request: a copy taken when the request starts, so the
+// request itself is never touched off the main thread.
+struct TransferSetup {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Produces the body on the network thread, so reading files to upload never blocks the main
+    // thread. Empty when the request has no body.
+    std::function<std::variant<Bytes, HttpError>()> body;
+    double timeOutSeconds = 10.0;
+    int retriesOnTimeOut = 0;
+    bool persistentConnection = true;
+    bool useCookies = true;
+    std::string downloadPath;
+};
+
+struct TransferOutcome {
+    int statusCode = 0;
+    std::string statusLine;
+    HttpHeaders headers;
+    Bytes body;
+    // When the body went to a file: that file, still to be moved to its destination.
+    std::shared_ptr<FinishedDownload> download;
+    std::optional<HttpError> error;
+    int retryCount = 0;
+};
+
+}  // namespace platform

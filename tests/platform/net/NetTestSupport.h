@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/HttpRequest.h"
+#include "platform/runtime/RunLoop.h"
+#include "support/LoopbackServer.h"
+
+namespace nettest {
+
+// Records every notice a request gives, in order.
+class NoticeRecorder : public platform::HttpRequestDelegate {
+public:
+    void requestFinished(platform::HttpRequest&) override { events.push_back("finished"); }
+    void requestFailed(platform::HttpRequest& request) override {
+        events.push_back("failed");
+        failedCodes.push_back(request.error() ? request.error()->code : 0);
+    }
+    std::size_t count() const { return events.size(); }
+
+    std::vector<std::string> events;
+    std::vector<int> failedCodes;
+};
+
+// Starts the request with a fresh recorder as its delegate and answers the recorder.
+std::shared_ptr<NoticeRecorder> startRecorded(const std::shared_ptr<platform::HttpRequest>& request);
+
+// Runs the main loop until the recorder has heard this many notices or ten seconds have passed.
+bool runUntilNoticed(const NoticeRecorder& recorder, std::size_t count = 1);
+
+// Waits, without running the main loop, until the condition holds or ten seconds have passed.
+bool waitWithoutRunLoop(const std::function<bool()>& condition);
+
+// Runs a request through the network thread and the main loop to its end. Every notice of a
+// request started and cancelled earlier has been delivered or dropped by then: the engine handles
+// its commands in order.
+void runOneRequestThrough(const std::string& url);
+
+// Lets server handlers hold their answer until the test lets them go (or a few seconds pass, so a
+// forgotten gate cannot hang the run).
+class Gate {
+public:
+    void open();
+    void wait();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool isOpen_ = false;
+};
+
+// Accepts TCP connections on 127.0.0.1 and closes each one without answering.
+class HangUpServer {
+public:
+    HangUpServer();
+    ~HangUpServer();
+    HangUpServer(const HangUpServer&) = delete;
+    HangUpServer& operator=(const HangUpServer&) = delete;
+    std::string url(const std::string& path = "/") const;
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int unusedPort();
+
+// Every network test starts with an empty main loop.
+class NetTest : public testing::Test {
+protected:
+    void SetUp() override { platform::RunLoop::main().reset(); }
+};
+
+}  // namespace nettest
