@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A sound as signed 16-bit samples, interleaved by channel.
+struct DecodedSound {
+    std::vector<std::int16_t> samples;
+    int channels = 0;
+    int sampleRate = 0;
+
+    std::size_t frameCount() const { return channels > 0 ? samples.size() / channels : 0; }
+};
+
+// Nothing when the file is missing or libsndfile cannot decode it.
+std::optional<DecodedSound> decodeSoundFile(const std::string& path);
+
+}  // namespace platform

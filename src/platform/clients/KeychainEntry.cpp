@@ -1,0 +1,118 @@
+#include "platform/clients/KeychainEntry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/runtime/SystemLog.h"
+#include "platform/storage/AppFolders.h"
+#include "platform/storage/FileSystem.h"
+
+namespace platform {
+namespace {
+
+bool isPlainCharacter(char c, bool leading) {
+    const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return alphanumeric || c == '-' || c == '_' || (c == '.' && !leading);
+}
+
+std::optional<std::string> safeFileName(std::string_view name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (isPlainCharacter(c, i == 0)) {
+            encoded.push_back(c);
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            encoded += {'%', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+        }
+    }
+    return encoded;
+}
+
+// Creates the folder when missing and narrows it to the user when it was made wider.
+bool privateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return isDirectory(path) && ::chmod(path.c_str(), 0700) == 0;
+}
+
+bool writeAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// mkstemp makes the file 0600 from the start, so the text is never readable by others.
+bool writePrivateFileAtomically(const std::string& folder, const std::string& name, std::string_view text) {
+    std::string temporary = joinPath(folder, "." + name + ".XXXXXX");
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool written = ::fchmod(descriptor, 0600) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), joinPath(folder, name).c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+KeychainEntry::KeychainEntry(std::string identifier, std::string accessGroup)
+    : identifier_(std::move(identifier)), accessGroup_(std::move(accessGroup)) {}
+
+std::string KeychainEntry::storeFolder() {
+    return joinPath(AppFolders::dataRoot(), "Keychain");
+}
+
+std::optional<std::string> KeychainEntry::folderPath() const {
+    const std::optional<std::string> group = safeFileName(accessGroup_);
+    if (!group || !safeFileName(identifier_)) {
+        return std::nullopt;
+    }
+    return joinPath(storeFolder(), *group);
+}
+
+std::string KeychainEntry::value() const {
+    const std::optional<std::string> folder = folderPath();
+    if (!folder) {
+        return {};
+    }
+    const std::optional<Bytes> bytes = readFile(joinPath(*folder, *safeFileName(identifier_)));
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+bool KeychainEntry::setValue(std::string_view text) const {
+    const std::optional<std::string> folder = folderPath();
+    if (!folder) {
+        systemLog("keychain: an entry needs an identifier and an access group");
+        return false;
+    }
+    const bool stored = createDirectories(AppFolders::dataRoot()) && privateFolder(storeFolder()) &&
+                        privateFolder(*folder) && writePrivateFileAtomically(*folder, *safeFileName(identifier_), text);
+    if (!stored) {
+        systemLog("keychain: cannot store the entry " + identifier_ + " in " + *folder);
+    }
+    return stored;
+}
+
+}  // namespace platform
