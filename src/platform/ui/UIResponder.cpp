@@ -30,4 +30,6 @@ void UIResponder::didBecomeRootViewController(UIWindow&) {}
 
 void UIResponder::didStopBeingRootViewController(UIWindow&) {}
 
+void UIResponder::rootWindowDidBecomeVisible(UIWindow&) {}
+
 }  // namespace platform

@@ -31,6 +31,9 @@ public:
     // window's root: the screens layer puts its view into the window, or takes it out, here.
     virtual void didBecomeRootViewController(UIWindow& window);
     virtual void didStopBeingRootViewController(UIWindow& window);
+    // Called by UIWindow::makeKeyAndVisible on its root screen when the window was hidden: a root
+    // screen set while the window was hidden appears now.
+    virtual void rootWindowDidBecomeVisible(UIWindow& window);
 };
 
 }  // namespace platform

@@ -58,15 +58,22 @@ void UIView::setFrame(Rect frame) {
 }
 
 void UIView::setBounds(Rect bounds) {
+    willChangeAnimatableProperty();
     const bool resized = bounds.size != bounds_.size;
     if (assignVisible(bounds_, bounds) && resized) {
         setNeedsLayout();
     }
 }
 
-void UIView::setCenter(Point center) { assignVisible(center_, center); }
+void UIView::setCenter(Point center) {
+    willChangeAnimatableProperty();
+    assignVisible(center_, center);
+}
 
-void UIView::setTransform(const AffineTransform& transform) { assignVisible(transform_, transform); }
+void UIView::setTransform(const AffineTransform& transform) {
+    willChangeAnimatableProperty();
+    assignVisible(transform_, transform);
+}
 
 void UIView::setAnchorPoint(Point anchorPoint) { assignVisible(anchorPoint_, anchorPoint); }
 
@@ -143,9 +150,15 @@ Rect UIView::convertRectFromView(const Rect& rect, const UIView* view) const {
 
 void UIView::setTag(int tag) { tag_ = tag; }
 
-void UIView::setBackgroundColor(UIColor color) { assignVisible(backgroundColor_, color); }
+void UIView::setBackgroundColor(UIColor color) {
+    willChangeAnimatableProperty();
+    assignVisible(backgroundColor_, color);
+}
 
-void UIView::setAlpha(double alpha) { assignVisible(alpha_, std::clamp(alpha, 0.0, 1.0)); }
+void UIView::setAlpha(double alpha) {
+    willChangeAnimatableProperty();
+    assignVisible(alpha_, std::clamp(alpha, 0.0, 1.0));
+}
 
 void UIView::setHidden(bool hidden) { assignVisible(hidden_, hidden); }
 

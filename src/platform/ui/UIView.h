@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,9 +10,11 @@
 #include "platform/geometry/Geometry.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIResponder.h"
+#include "platform/ui/UIViewAnimationOptions.h"
 
 namespace platform {
 
+class CALayer;
 class UIGestureRecognizer;
 class UIWindow;
 
@@ -151,6 +154,21 @@ public:
     // Counts a visible change in the window's display version.
     void setNeedsDisplay();
 
+    // The view's layer (see CALayer), made on first use.
+    CALayer& layer();
+
+    // Runs `animations` at once, so the model holds the final values, and records every change it
+    // makes to a view's frame, centre, transform, alpha or background colour as a basic animation
+    // on that view's layer (keys "bounds", "position", "transform", "opacity", "backgroundColor")
+    // for the renderer to play. The completion runs with true once delay + duration has passed on
+    // the main run loop, never for a Repeat animation. Blocks may nest; a change belongs to the
+    // innermost.
+    static void animateWithDuration(double duration, const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = {});
+    static void animateWithDuration(double duration, double delay, UIViewAnimationOptions options,
+                                    const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = {});
+
 protected:
     virtual void layoutSubviews();
 
@@ -174,6 +192,9 @@ protected:
 
 private:
     friend class UIWindow;
+
+    // Lets an animation block note the values before its first change to this view.
+    void willChangeAnimatableProperty();
 
     Point toSuperview(Point point) const;
     Point fromSuperview(Point point) const;
@@ -211,6 +232,7 @@ private:
     std::weak_ptr<UIWindow> window_;
     std::weak_ptr<UIResponder> owningResponder_;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers_;
+    std::shared_ptr<CALayer> layer_;
 };
 
 }  // namespace platform

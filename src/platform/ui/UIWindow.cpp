@@ -25,8 +25,12 @@ std::shared_ptr<UIWindow> UIWindow::window() const {
 }
 
 void UIWindow::makeKeyAndVisible() {
+    const bool wasHidden = isHidden();
     makeKeyWindow();
     setHidden(false);
+    if (wasHidden && rootViewController_) {
+        rootViewController_->rootWindowDidBecomeVisible(*this);
+    }
 }
 
 void UIWindow::makeKeyWindow() { keyWindowSlot() = window(); }

@@ -1,0 +1,66 @@
+#include "platform/ui/UIApplication.h"
+
+#include <cctype>
+#include <utility>
+
+#include "platform/ui/DesktopURLOpener.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIWindow.h"
+
+namespace platform {
+
+namespace {
+
+// A scheme: a letter, then letters, digits, "+", "-" or ".", then ":". It also keeps an address
+// from reaching the opener as something that looks like an option.
+bool hasScheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0 || std::isalpha(static_cast<unsigned char>(url[0])) == 0) {
+        return false;
+    }
+    for (std::size_t index = 1; index < colon; ++index) {
+        const auto character = static_cast<unsigned char>(url[index]);
+        if (std::isalnum(character) == 0 && character != '+' && character != '-' && character != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+UIApplication::UIApplication() : opener_(openWithDesktop) {}
+
+UIApplication& UIApplication::sharedApplication() {
+    static UIApplication application;
+    return application;
+}
+
+std::shared_ptr<UIWindow> UIApplication::keyWindow() const { return UIWindow::keyWindow(); }
+
+void UIApplication::setStatusBarHidden(bool hidden, UIStatusBarAnimation animation) {
+    statusBarAnimation_ = animation;
+    if (statusBarHidden_ == hidden) {
+        return;
+    }
+    statusBarHidden_ = hidden;
+    if (const auto window = keyWindow()) {
+        UINavigationController::relayoutForStatusBar(*window);
+        window->setNeedsDisplay();
+    }
+}
+
+bool UIApplication::canOpenURL(const std::string& url) const { return hasScheme(url); }
+
+bool UIApplication::openURL(const std::string& url) { return canOpenURL(url) && opener_(url); }
+
+void UIApplication::setURLOpener(URLOpener opener) { opener_ = opener ? std::move(opener) : URLOpener(openWithDesktop); }
+
+bool runApplication(std::shared_ptr<UIApplicationDelegate> delegate, const Map& launchOptions) {
+    UIApplication& application = UIApplication::sharedApplication();
+    application.setDelegate(std::move(delegate));
+    const auto& installed = application.delegate();
+    return installed == nullptr || installed->didFinishLaunchingWithOptions(application, launchOptions);
+}
+
+}  // namespace platform

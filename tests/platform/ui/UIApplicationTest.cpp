@@ -1,0 +1,132 @@
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScreenTestSupport.h"
+#include "platform/ui/UIApplication.h"
+#include "support/TempDir.h"
+
+namespace platform::testing {
+namespace {
+
+class UIApplicationTest : public ScreenTest {
+protected:
+    void TearDown() override {
+        application.setURLOpener(nullptr);
+        application.setDelegate(nullptr);
+        ScreenTest::TearDown();
+    }
+
+    UIApplication& application = UIApplication::sharedApplication();
+};
+
+TEST_F(UIApplicationTest, StatusBarHiddenStateKeepsTheLastAnimation) {
+    application.setStatusBarHidden(true, UIStatusBarAnimation::Slide);
+    EXPECT_TRUE(application.isStatusBarHidden());
+    EXPECT_EQ(application.statusBarAnimation(), UIStatusBarAnimation::Slide);
+    const auto version = window->displayVersion();
+
+    application.setStatusBarHidden(false, UIStatusBarAnimation::Fade);
+
+    EXPECT_FALSE(application.isStatusBarHidden());
+    EXPECT_EQ(application.statusBarAnimation(), UIStatusBarAnimation::Fade);
+    EXPECT_GT(window->displayVersion(), version);
+}
+
+TEST_F(UIApplicationTest, OpenURLHandsTheAddressToTheOpenerAndAnswersItsAnswer) {
+    std::vector<std::string> opened;
+    application.setURLOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return url.starts_with("https:");
+    });
+
+    EXPECT_TRUE(application.openURL("https://itunes.apple.com/app/id1"));
+    EXPECT_FALSE(application.openURL("mailto:maker@example.com"));
+
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://itunes.apple.com/app/id1", "mailto:maker@example.com"}));
+}
+
+struct URLCase {
+    std::string url;
+    bool openable;
+};
+
+class CanOpenURL : public UIApplicationTest, public ::testing::WithParamInterface<URLCase> {};
+
+TEST_P(CanOpenURL, OnlyAddressesWithASchemeReachTheOpener) {
+    bool reached = false;
+    application.setURLOpener([&reached](const std::string&) { return reached = true; });
+
+    EXPECT_EQ(application.canOpenURL(GetParam().url), GetParam().openable);
+    EXPECT_EQ(application.openURL(GetParam().url), GetParam().openable);
+    EXPECT_EQ(reached, GetParam().openable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, CanOpenURL,
+                         ::testing::Values(URLCase{"https://example.com", true}, URLCase{"mailto:a@b.c", true},
+                                           URLCase{"weixin://app/wx1/", true}, URLCase{"itms-apps://x", true},
+                                           URLCase{"", false}, URLCase{"example.com", false},
+                                           URLCase{"-https://x", false}, URLCase{":x", false},
+                                           URLCase{"1ab://x", false}, URLCase{"a b://x", false}));
+
+TEST_F(UIApplicationTest, DefaultOpenerStartsXdgOpenWithTheAddressAsItsOnlyArgument) {
+    testsupport::TempDir folder;
+    const std::string script = folder.file("xdg-open");
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\n"
+               "printf '%s\\n' \"$#\" \"$1\" > \"" << folder.file("args.tmp") << "\"\n"
+               "mv \"" << folder.file("args.tmp") << "\" \"" << folder.file("args.txt") << "\"\n";
+    }
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
+    const std::string url = "https://example.com/?q=a b;touch " + folder.file("pwned") + "&x=$(id)";
+
+    const bool opened = application.openURL(url);
+    ::setenv("PATH", oldPath.c_str(), 1);
+
+    ASSERT_TRUE(opened);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::ifstream(folder.file("args.txt")) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::stringstream arguments;
+    arguments << std::ifstream(folder.file("args.txt")).rdbuf();
+    EXPECT_EQ(arguments.str(), "1\n" + url + "\n");
+    EXPECT_FALSE(std::ifstream(folder.file("pwned")));
+}
+
+class LaunchRecorder : public UIApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(UIApplication& application, const Map& launchOptions) override {
+        sawItselfAsDelegate = application.delegate().get() == this;
+        options = launchOptions;
+        return false;
+    }
+    bool sawItselfAsDelegate = false;
+    Map options;
+};
+
+TEST_F(UIApplicationTest, RunApplicationInstallsTheDelegateAndLaunchesIt) {
+    const auto delegate = std::make_shared<LaunchRecorder>();
+
+    const bool answer = runApplication(delegate, Map{{"url", Value("weixin://x")}});
+
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(delegate->sawItselfAsDelegate);
+    EXPECT_EQ(delegate->options.get("url"), Value("weixin://x"));
+    EXPECT_EQ(application.keyWindow(), window);
+}
+
+}  // namespace
+}  // namespace platform::testing
