@@ -1,0 +1,18 @@
+#pragma once
+
+#include <opencv2/objdetect.hpp>
+
+namespace velorin {
+
+// The frontal-face classifier that every face check shares: read from the app resource
+// "haarcascade_frontalface_alt" of type "xml" by the first call that finds it, and kept for the life
+// of the process. While none is loaded, every call looks again. Main thread only.
+//
+// Nothing while the resource is missing (each such call writes "RROR: Could not load classifier
+// cascade" to the system log) or while its file does not load (without a log line).
+cv::CascadeClassifier* sharedFaceClassifier();
+
+// Forgets the loaded classifier, so that the next call reads the resource again.
+void forgetSharedFaceClassifierForTesting();
+
+}  // namespace velorin

@@ -1,0 +1,96 @@
+#include "makeover/FaceDetection.h"
+
+#include <optional>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "makeover/FaceClassifier.h"
+#include "makeover/FaceSearch.h"
+
+namespace velorin {
+
+namespace {
+
+bool isOpaque(const cv::Mat& rgba) {
+    for (int row = 0; row < rgba.rows; ++row) {
+        const cv::Vec4b* pixel = rgba.ptr<cv::Vec4b>(row);
+        for (int column = 0; column < rgba.cols; ++column) {
+            if (pixel[column][3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Opaque photos, nearly every camera picture, are drawn unchanged and need no copy.
+cv::Mat premultipliedByAlpha(const cv::Mat& rgba) {
+    if (isOpaque(rgba)) {
+        return rgba;
+    }
+    cv::Mat premultiplied = rgba.clone();
+    premultiplied.forEach<cv::Vec4b>([](cv::Vec4b& pixel, const int*) {
+        for (int channel = 0; channel < 3; ++channel) {
+            pixel[channel] = static_cast<uchar>((pixel[channel] * pixel[3] + 127) / 255);
+        }
+    });
+    return premultiplied;
+}
+
+// The pixels drawn into a bitmap of the truncated size, through a rectangle of the untruncated size:
+// the fraction of a pixel beyond the bitmap's edge is clipped.
+cv::Mat drawnAtSize(const cv::Mat& rgba, platform::Size size, cv::Size bitmap) {
+    const double scaleX = size.width / rgba.cols;
+    const double scaleY = size.height / rgba.rows;
+    if (scaleX == 1 && scaleY == 1) {
+        return rgba;
+    }
+    const int interpolation = scaleX < 1 && scaleY < 1 ? cv::INTER_AREA : cv::INTER_LINEAR;
+    cv::Mat scaled;
+    cv::resize(rgba, scaled, cv::Size(), scaleX, scaleY, interpolation);
+    return scaled(cv::Rect(cv::Point(0, 0), bitmap) & cv::Rect(cv::Point(0, 0), scaled.size()));
+}
+
+}  // namespace
+
+platform::UIImagePtr FaceDetection::FaceDetect(const platform::UIImage& image) {
+    try {
+        const cv::Mat photo = CreateIplImageFromUIImage(image);
+        const cv::Mat small = equalisedHalfSizeGrey(photo);
+        cv::CascadeClassifier* classifier = sharedFaceClassifier();
+        if (classifier == nullptr || small.empty()) {
+            return nullptr;
+        }
+        const std::optional<cv::Rect> face = largestFace(detectFaces(*classifier, small));
+        if (!face) {
+            return nullptr;
+        }
+        cv::Mat crop;
+        cv::cvtColor(photo(fullSizeRect(*face)), crop, cv::COLOR_BGR2RGB);
+        return UIImageFromIplImage(crop);
+    } catch (const cv::Exception&) {
+        return nullptr;
+    }
+}
+
+cv::Mat FaceDetection::CreateIplImageFromUIImage(const platform::UIImage& image) {
+    const platform::Size size = image.size();
+    const cv::Size bitmap(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (bitmap.width < 1 || bitmap.height < 1) {
+        return {};
+    }
+    const cv::Mat drawn = drawnAtSize(premultipliedByAlpha(image.pixels()), size, bitmap);
+    cv::Mat bgr;
+    cv::cvtColor(drawn, bgr, cv::COLOR_RGBA2BGR);
+    return bgr;
+}
+
+platform::UIImagePtr FaceDetection::UIImageFromIplImage(const cv::Mat& rgb) {
+    if (rgb.type() != CV_8UC3) {
+        return nullptr;
+    }
+    return platform::UIImage::imageWithPixels(rgb);
+}
+
+}  // namespace velorin
