@@ -1,7 +1,7 @@
 #include "config/loadParameterPlist.h"
 
 #include "platform/storage/Bundle.h"
-#include "platform/values/PropertyList.h"
+#include "platform/storage/PropertyListFile.h"
 
 namespace velorin {
 

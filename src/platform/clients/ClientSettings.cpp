@@ -1,6 +1,6 @@
 #include "platform/clients/ClientSettings.h"
 
-#include "platform/values/PropertyList.h"
+#include "platform/storage/PropertyListFile.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/storage/FileSystem.h"
-#include "platform/values/PropertyList.h"
+#include "platform/storage/PropertyListFile.h"
 
 namespace platform {
 

@@ -10,6 +10,7 @@
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/PropertyListFile.h"
 #include "platform/values/PropertyList.h"
 
 namespace platform {

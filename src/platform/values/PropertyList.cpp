@@ -6,7 +6,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/values/FileBytes.h"
 #include "platform/values/NestingDepth.h"
 #include "platform/values/PlistHandles.h"
 
@@ -196,14 +195,6 @@ std::optional<Value> parsePropertyList(const Bytes& bytes) {
     return valueOf(root.get());
 }
 
-std::optional<Value> readPropertyListFile(const std::string& path) {
-    const auto bytes = values_files::readFileBytes(path);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return parsePropertyList(*bytes);
-}
-
 std::optional<std::string> toXmlPropertyList(const Value& value) {
     const PlistNode root = nodeOf(value);
     if (!root) {
@@ -217,11 +208,6 @@ std::optional<std::string> toXmlPropertyList(const Value& value) {
         return std::nullopt;
     }
     return std::string(xml.get(), length);
-}
-
-bool writePropertyListFile(const std::string& path, const Value& value) {
-    const auto xml = toXmlPropertyList(value);
-    return xml && values_files::writeFileAtomically(path, *xml);
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/values/PropertyList.h"
+#include "platform/storage/PropertyListFile.h"
 #include "support/TempDir.h"
 
 using platform::Date;

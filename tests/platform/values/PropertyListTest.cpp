@@ -279,51 +279,14 @@ TEST(PropertyList, InputCutShortYieldsNothing) {
 
 class ValuesWithoutPropertyListForm : public testing::TestWithParam<Value> {};
 
-TEST_P(ValuesWithoutPropertyListForm, AreNotWritten) {
-    const testsupport::TempDir folder;
-    const std::string path = folder.file("settings.plist");
-
+TEST_P(ValuesWithoutPropertyListForm, HaveNoXmlForm) {
     EXPECT_EQ(toXmlPropertyList(GetParam()), std::nullopt);
-    EXPECT_FALSE(writePropertyListFile(path, GetParam()));
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesWithoutPropertyListForm,
                          testing::Values(Value(), Value(Map{{"a", 1}, {"b", nullptr}}), Value(List{1, Value()}),
                                          // Beyond the 32-bit seconds the library counts from 2001.
                                          Value(Date{978307200.0 + 4294967296.0})));
-
-TEST(PropertyListFile, WritesAndReadsBackReplacingTheOldContents) {
-    const testsupport::TempDir folder;
-    const std::string path = folder.file("settings.plist");
-
-    ASSERT_TRUE(writePropertyListFile(path, Map{{"old", 1}}));
-    ASSERT_TRUE(writePropertyListFile(path, documentOfEveryKind()));
-
-    EXPECT_EQ(readPropertyListFile(path), documentOfEveryKind());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
-}
-
-TEST(PropertyListFile, FailsWithoutLeavingATemporaryFileWhenThePathCannotBeReplaced) {
-    const testsupport::TempDir folder;
-    const std::string occupied = folder.file("occupied");
-    std::filesystem::create_directory(occupied);
-    std::ofstream(occupied + "/inside") << "kept";
-
-    EXPECT_FALSE(writePropertyListFile(occupied, Map{{"a", 1}}));
-    EXPECT_FALSE(writePropertyListFile(folder.file("missing/settings.plist"), Map{{"a", 1}}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
-    EXPECT_TRUE(std::filesystem::is_directory(occupied));
-}
-
-TEST(PropertyListFile, MissingOrUnreadableFileYieldsNothing) {
-    const testsupport::TempDir folder;
-    std::ofstream(folder.file("not-a-plist")) << "just text";
-
-    EXPECT_EQ(readPropertyListFile(folder.file("absent.plist")), std::nullopt);
-    EXPECT_EQ(readPropertyListFile(folder.path()), std::nullopt);
-    EXPECT_EQ(readPropertyListFile(folder.file("not-a-plist")), std::nullopt);
-}
 
 }  // namespace
 }  // namespace platform
