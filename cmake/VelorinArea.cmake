@@ -22,6 +22,6 @@ function(velorin_tests name folder)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "VELORIN_TEST_RESOURCES=${VELORIN_SOURCE_RESOURCES};VELORIN_TEST_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures")
 endfunction()
