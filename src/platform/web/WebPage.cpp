@@ -37,8 +37,29 @@ bool boxContains(const litehtml::position& box, Point point) {
            point.y < box.bottom();
 }
 
-// Calls `visit` with the border box of the element and of each visible element inside it, until
-// it answers true.
+// The border boxes of the element itself, in page coordinates. litehtml gives an inline element
+// (a link in a sentence) an empty placement where its line starts: adding its padding to that
+// would make a box out of nothing. Its real boxes are its fragments on each line, padding and
+// borders included, which litehtml reports relative to that placement.
+litehtml::position::vector ownBoxesOf(litehtml::element& element) {
+    const litehtml::position placement = element.get_placement();
+    if (element.get_display() == litehtml::display_inline && placement.width == 0 && placement.height == 0) {
+        litehtml::position::vector fragments;
+        element.get_inline_boxes(fragments);
+        for (litehtml::position& fragment : fragments) {
+            fragment.x += placement.x;
+            fragment.y += placement.y;
+        }
+        return fragments;
+    }
+    litehtml::position box = placement;
+    box += element.get_paddings();
+    box += element.get_borders();
+    return {box};
+}
+
+// Calls `visit` with the boxes of the element and of each visible element inside it, until it
+// answers true.
 bool anyBoxWithin(const litehtml::element::ptr& outer, const std::function<bool(const litehtml::position&)>& visit) {
     std::vector<litehtml::element::ptr> pending{outer};
     while (!pending.empty()) {
@@ -47,11 +68,10 @@ bool anyBoxWithin(const litehtml::element::ptr& outer, const std::function<bool(
         if (!element->is_visible()) {
             continue;
         }
-        litehtml::position box = element->get_placement();
-        box += element->get_paddings();
-        box += element->get_borders();
-        if (box.width > 0 && box.height > 0 && visit(box)) {
-            return true;
+        for (const litehtml::position& box : ownBoxesOf(*element)) {
+            if (box.width > 0 && box.height > 0 && visit(box)) {
+                return true;
+            }
         }
         for (std::size_t i = 0; i < element->get_children_count(); ++i) {
             pending.push_back(element->get_child(static_cast<int>(i)));

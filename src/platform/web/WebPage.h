@@ -44,12 +44,12 @@ public:
     // At least the viewport.
     Size contentSize() const;
 
-    // The resolved address of the link under the point, or nothing. Inline links report no box of
-    // their own, so a link covers the boxes of everything inside it.
+    // The resolved address of the link under the point, or nothing. A link covers its own boxes (an
+    // inline link's pieces on each line, padding included) and the boxes of everything inside it.
     std::optional<std::string> linkAt(Point pagePoint) const;
 
     // The boxes of the elements a CSS selector picks, in document order: each element's own box
-    // joined with the boxes of everything inside it (an inline element has no box of its own).
+    // joined with the boxes of everything inside it (an inline element's are its pieces on each line).
     std::vector<Rect> boxesOf(const std::string& selector) const;
 
     // Draws the part of the page in `visible` (page coordinates) with its top left at the current

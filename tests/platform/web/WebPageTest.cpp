@@ -89,6 +89,25 @@ TEST(WebPage, FindsAnInlineLinkThroughTheWordsInsideIt) {
     EXPECT_EQ(page.linkAt({link[0].maxX() + 10, link[0].midY()}), std::nullopt);
 }
 
+std::string sentenceWithLinkStyled(const std::string& style) {
+    return "<p style='margin:0;font-size:20px;line-height:30px'>Before <a href='next.html' style='" + style +
+           "'>the link</a> after</p>";
+}
+
+TEST(WebPage, AnInlineLinksPaddingIsPartOfItAndReachesNowhereElse) {
+    WebPage plain(sentenceWithLinkStyled(""), "file:///bundle/index.html", WebResourceFolder(std::string()));
+    WebPage page(sentenceWithLinkStyled("padding:4px 20px"), "file:///bundle/index.html", WebResourceFolder(std::string()));
+    plain.layout({375, 667});
+    page.layout({375, 667});
+    const Rect words = plain.boxesOf("a").at(0);
+    const Rect link = page.boxesOf("a").at(0);
+    EXPECT_EQ(link, Rect(words.minX(), words.minY() - 4, words.size.width + 40, words.size.height + 8));
+    EXPECT_EQ(page.linkAt({link.minX() + 5, link.minY() + 2}), "file:///bundle/next.html");
+    EXPECT_EQ(page.linkAt({link.maxX() - 5, link.maxY() - 2}), "file:///bundle/next.html");
+    // Where the line starts, before "Before".
+    EXPECT_EQ(page.linkAt({10, link.midY()}), std::nullopt);
+}
+
 TEST(WebPage, ReadsNothingFromAboveItsFolder) {
     testsupport::TempDir temp;
     ASSERT_TRUE(createDirectories(temp.file("bundle")));

@@ -1,0 +1,206 @@
+#include "platform/host/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "platform/host/SdlWindow.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/storage/Bundle.h"
+#include "platform/storage/FileSystem.h"
+
+namespace platform {
+namespace {
+
+constexpr int kIdleWaitMilliseconds = 10;
+constexpr int kFrameMilliseconds = 16;
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int pixels(double points, double scale) { return static_cast<int>(std::ceil(points * scale - 1e-6)); }
+
+std::atomic<bool> stopRequested{false};
+
+void requestStop(int) { stopRequested = true; }
+
+std::string windowTitle() {
+    const std::string name = Bundle::main().objectForInfoDictionaryKey("CFBundleName");
+    return name.empty() ? "App" : name;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(HostOptions options) : options_(std::move(options)) {}
+
+DesktopHost::~DesktopHost() = default;
+
+bool DesktopHost::openWindow(std::string& error) {
+    window_ = SdlWindow::open(windowTitle(), pixels(options_.screenSize.width, options_.scale),
+                              pixels(options_.screenSize.height, options_.scale), error);
+    return window_ != nullptr;
+}
+
+Point DesktopHost::pointOf(int x, int y) const {
+    return {x * options_.screenSize.width / window_->width(), y * options_.screenSize.height / window_->height()};
+}
+
+void DesktopHost::handle(const SDL_Event& event) {
+    const auto keyWindow = UIWindow::keyWindow();
+    switch (event.type) {
+    case SDL_QUIT:
+        closed_ = true;
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            lastDrawnVersion_.reset();
+        }
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+        if (keyWindow && event.button.button == SDL_BUTTON_LEFT) {
+            mouse_.press(*keyWindow, pointOf(event.button.x, event.button.y), (SDL_GetModState() & KMOD_CTRL) != 0);
+        }
+        return;
+    case SDL_MOUSEMOTION:
+        if (keyWindow) {
+            mouse_.drag(*keyWindow, pointOf(event.motion.x, event.motion.y));
+        }
+        return;
+    case SDL_MOUSEBUTTONUP:
+        if (keyWindow && event.button.button == SDL_BUTTON_LEFT) {
+            mouse_.release(*keyWindow, pointOf(event.button.x, event.button.y));
+        }
+        return;
+    case SDL_MOUSEWHEEL:
+        if (keyWindow) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const double clicks = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            mouse_.wheel(*keyWindow, pointOf(x, y), clicks, (SDL_GetModState() & KMOD_SHIFT) != 0);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+// Laying the tree out while drawing may itself count as a change, so the version is read after.
+void DesktopHost::presentIfNeeded() {
+    const auto keyWindow = UIWindow::keyWindow();
+    const bool sameWindow = keyWindow == lastDrawnWindow_.lock() && keyWindow != nullptr;
+    const bool stale = !sameWindow || lastDrawnVersion_ != keyWindow->displayVersion() ||
+                       now() - lastDrawnAt_ >= renderer_.secondsUntilChange();
+    if (!stale) {
+        return;
+    }
+    if (keyWindow) {
+        window_->present(renderer_.render(*keyWindow, options_.scale));
+        lastDrawnVersion_ = keyWindow->displayVersion();
+    } else {
+        window_->present(RenderSurface(window_->width(), window_->height()));
+        lastDrawnVersion_.reset();
+    }
+    lastDrawnWindow_ = keyWindow;
+    lastDrawnAt_ = now();
+    ++framesPresented_;
+}
+
+bool DesktopHost::step(int waitMilliseconds) {
+    if (!window_ || closed_) {
+        return false;
+    }
+    window_->pumpEvents(waitMilliseconds, [this](const SDL_Event& event) { handle(event); });
+    RunLoop::main().runUntilIdle();
+    if (!closed_) {
+        presentIfNeeded();
+    }
+    return !closed_;
+}
+
+// While an animation runs the loop turns once a frame; otherwise it polls for work from other
+// threads, which the run loop cannot wake it for.
+void DesktopHost::runWindowed() {
+    while (step(renderer_.secondsUntilChange() == 0 ? kFrameMilliseconds : kIdleWaitMilliseconds)) {
+    }
+}
+
+void DesktopHost::runHeadless() {
+    stopRequested = false;
+    const auto previousInterrupt = std::signal(SIGINT, requestStop);
+    const auto previousTerminate = std::signal(SIGTERM, requestStop);
+    while (!RunLoop::main().runUntil([] { return stopRequested.load(); }, 60)) {
+    }
+    std::signal(SIGINT, previousInterrupt);
+    std::signal(SIGTERM, previousTerminate);
+}
+
+bool DesktopHost::writeScreenshot(const std::string& path, std::string& error) {
+    const double deadline = secondsNow() + kSettleLimit;
+    while (true) {
+        RunLoop::main().runUntilIdle();
+        const auto keyWindow = UIWindow::keyWindow();
+        if (keyWindow) {
+            renderer_.render(*keyWindow, options_.scale);
+        }
+        const bool busy = renderer_.secondsUntilChange() == 0 || RunLoop::main().hasPendingWork();
+        if (!busy || secondsNow() >= deadline) {
+            break;
+        }
+        RunLoop::main().runUntil([] { return false; }, kFrameMilliseconds / 1000.0);
+    }
+    const auto keyWindow = UIWindow::keyWindow();
+    if (!keyWindow) {
+        error = "the app shows no window";
+        return false;
+    }
+    const auto png = renderer_.render(*keyWindow, options_.scale).toPNG();
+    if (!png || !writeFileAtomically(path, *png)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+int runDesktopHost(int argc, char** argv, const std::function<void()>& launchApp) {
+    const std::string program = argc > 0 ? argv[0] : "velorin";
+    const auto parsed = parseHostOptions(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (const auto* failure = std::get_if<HostOptionsError>(&parsed)) {
+        std::fprintf(stderr, "%s: %s (see --help)\n", program.c_str(), failure->message.c_str());
+        return 2;
+    }
+    const HostOptions& options = std::get<HostOptions>(parsed);
+    if (options.showHelp) {
+        std::fputs(hostOptionsHelp(program).c_str(), stdout);
+        return 0;
+    }
+    applyHostOptions(options);
+    DesktopHost host(options);
+    const bool windowed = !options.headless && !options.screenshotPath;
+    std::string error;
+    if (windowed && !host.openWindow(error)) {
+        std::fprintf(stderr, "%s: cannot open a window (%s); try --headless\n", program.c_str(), error.c_str());
+        return 1;
+    }
+    launchApp();
+    if (options.screenshotPath) {
+        if (!host.writeScreenshot(*options.screenshotPath, error)) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (windowed) {
+        host.runWindowed();
+    } else {
+        host.runHeadless();
+    }
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include <cairo.h>
+
+#include "platform/image/UIImage.h"
+
+namespace platform {
+
+// The Cairo surfaces of the images a renderer draws, made once per image rather than once per
+// frame: the upright, premultiplied pixels, and one copy resampled to the size the image settled
+// at (a full-screen photo filtered by Cairo on every frame would cost more than the rest of the
+// frame). Images are immutable, so an entry stays right for as long as its image lives.
+class ImageSurfaceCache {
+public:
+    ImageSurfaceCache() = default;
+    ~ImageSurfaceCache();
+    ImageSurfaceCache(const ImageSurfaceCache&) = delete;
+    ImageSurfaceCache& operator=(const ImageSurfaceCache&) = delete;
+
+    // Owned by the cache; valid until the next endFrame. Null for an image without pixels.
+    cairo_surface_t* surfaceFor(const UIImagePtr& image);
+    // The image resampled to exactly width × height pixels, once it is asked for at that size in
+    // two frames running; null before (a size that changes at every frame, as in a pinch, is not
+    // worth resampling).
+    cairo_surface_t* settledSurfaceFor(const UIImagePtr& image, int width, int height);
+
+    // Forgets the images that have died or were not drawn for a while.
+    void endFrame();
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::weak_ptr<const UIImage> image;
+        cairo_surface_t* full = nullptr;
+        cairo_surface_t* scaled = nullptr;
+        std::uint64_t lastUsedFrame = 0;
+        int askedWidth = 0;
+        int askedHeight = 0;
+        std::uint64_t askedFrame = 0;
+    };
+
+    Entry* entryFor(const UIImagePtr& image);
+    static void release(Entry& entry);
+
+    static constexpr std::uint64_t kFramesKeptUnused = 120;
+
+    std::unordered_map<const UIImage*, Entry> entries_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#include "platform/render/StatusBarPresenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <string>
+
+#include "platform/render/Shapes.h"
+
+namespace platform {
+namespace {
+
+constexpr double kHeight = UIApplication::kStatusBarHeight;
+constexpr double kClockTick = 60;
+const UIColor kInk = UIColor::black();
+
+std::string clockText(TimePoint now) {
+    const std::time_t seconds = static_cast<std::time_t>(std::floor(now));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[8];
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return text;
+}
+
+void drawSignal(cairo_t* cairo) {
+    constexpr double kDot = 5.5;
+    for (int dot = 0; dot < 5; ++dot) {
+        fillCircle(cairo, {7 + dot * (kDot + 1), kHeight / 2}, kDot / 2, kInk);
+    }
+}
+
+void drawBattery(cairo_t* cairo, double width) {
+    const Rect body(width - 6 - 25, (kHeight - 11) / 2, 23, 11);
+    addRoundedRect(cairo, Rect(body.minX() + 0.5, body.minY() + 0.5, body.size.width - 1, body.size.height - 1), 2.5);
+    setSourceColor(cairo, kInk);
+    cairo_set_line_width(cairo, 1);
+    cairo_stroke(cairo);
+    fillRoundedRect(cairo, Rect(body.minX() + 2, body.minY() + 2, body.size.width - 4, body.size.height - 4), 1, kInk);
+    fillRoundedRect(cairo, Rect(body.maxX() + 0.5, body.midY() - 2, 1.5, 4), 0.5, kInk);
+}
+
+}  // namespace
+
+void StatusBarPresenter::noteFlag(bool hidden, TimePoint now) {
+    if (!seen_) {
+        seen_ = true;
+        hidden_ = hidden;
+        changedAt_ = now - kTransitionDuration;
+        return;
+    }
+    if (hidden != hidden_) {
+        hidden_ = hidden;
+        changedAt_ = now;
+        animation_ = UIApplication::sharedApplication().statusBarAnimation();
+    }
+}
+
+double StatusBarPresenter::shownFraction(TimePoint now) const {
+    const double progress = animation_ == UIStatusBarAnimation::None
+                                ? 1
+                                : std::clamp((now - changedAt_) / kTransitionDuration, 0.0, 1.0);
+    return hidden_ ? 1 - progress : progress;
+}
+
+void StatusBarPresenter::draw(DrawContext& context, double width) {
+    noteFlag(UIApplication::sharedApplication().isStatusBarHidden(), context.now);
+    const double shown = shownFraction(context.now);
+    if (shown > 0 && shown < 1) {
+        context.changesIn(0);
+    }
+    if (shown <= 0) {
+        return;
+    }
+    context.changesIn(kClockTick - std::fmod(context.now, kClockTick));
+    cairo_t* cairo = context.cairo;
+    cairo_save(cairo);
+    const bool slides = animation_ == UIStatusBarAnimation::Slide;
+    if (slides) {
+        cairo_translate(cairo, 0, -(1 - shown) * kHeight);
+    } else {
+        cairo_push_group(cairo);
+    }
+    drawSignal(cairo);
+    TextStyle time;
+    time.font = UIFont::boldSystemFontOfSize(12);
+    time.color = kInk;
+    time.alignment = NSTextAlignment::Center;
+    context.text.draw(cairo, clockText(context.now), time, Rect(0, 0, width, kHeight));
+    drawBattery(cairo, width);
+    if (!slides) {
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, shown);
+    }
+    cairo_restore(cairo);
+}
+
+}  // namespace platform

@@ -1,0 +1,205 @@
+#include "platform/render/TextPainter.h"
+
+#include <algorithm>
+
+#include <pango/pangocairo.h>
+
+namespace platform {
+namespace {
+
+int toPango(double points) { return static_cast<int>(points * PANGO_SCALE + 0.5); }
+
+guint16 channel(double value) { return static_cast<guint16>(std::clamp(value, 0.0, 1.0) * 65535 + 0.5); }
+
+// Pango reads a zero alpha as "inherit", so a clear colour is drawn at the faintest alpha instead.
+void addColor(PangoAttrList* attributes, const UIColor& color, std::size_t start, std::size_t end) {
+    PangoAttribute* foreground = pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue));
+    PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(channel(color.alpha), 1));
+    for (PangoAttribute* attribute : {foreground, alpha}) {
+        attribute->start_index = static_cast<guint>(start);
+        attribute->end_index = static_cast<guint>(end);
+        pango_attr_list_insert(attributes, attribute);
+    }
+}
+
+void colorText(PangoLayout* layout, const TextStyle& style, std::size_t length) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    const std::size_t leading = std::min(style.leadingBytes, length);
+    if (leading > 0) {
+        addColor(attributes, style.leadingColor, 0, leading);
+    }
+    addColor(attributes, style.color, leading, length);
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+}
+
+template <class Value>
+void appendBytes(std::string& key, const Value& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void appendColor(std::string& key, const UIColor& color) {
+    for (const double channel : {color.red, color.green, color.blue, color.alpha}) {
+        appendBytes(key, channel);
+    }
+}
+
+// Everything that changes how a text is set and coloured, as bytes after the text itself.
+std::string layoutKey(const std::string& text, const TextStyle& style, Size box) {
+    std::string key = text;
+    appendBytes(key, style.font.pointSize);
+    appendBytes(key, style.font.bold);
+    appendColor(key, style.color);
+    appendColor(key, style.leadingColor);
+    appendBytes(key, style.leadingBytes);
+    appendBytes(key, style.minimumScaleFactor);
+    appendBytes(key, box.width);
+    appendBytes(key, box.height);
+    appendBytes(key, style.numberOfLines);
+    appendBytes(key, style.alignment);
+    appendBytes(key, style.shrinksToFit);
+    return key;
+}
+
+PangoAlignment pangoAlignment(NSTextAlignment alignment) {
+    switch (alignment) {
+    case NSTextAlignment::Center:
+        return PANGO_ALIGN_CENTER;
+    case NSTextAlignment::Right:
+        return PANGO_ALIGN_RIGHT;
+    case NSTextAlignment::Left:
+    case NSTextAlignment::Justified:
+    case NSTextAlignment::Natural:
+        return PANGO_ALIGN_LEFT;
+    }
+    return PANGO_ALIGN_LEFT;
+}
+
+}  // namespace
+
+// Metrics are not hinted, so a text measures the same at every device scale and transform.
+TextPainter::TextPainter() : context_(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+}
+
+TextPainter::~TextPainter() {
+    for (auto& [key, cached] : layouts_) {
+        g_object_unref(cached.layout);
+    }
+    g_object_unref(context_);
+}
+
+void TextPainter::endFrame() {
+    std::erase_if(layouts_, [this](auto& entry) {
+        if (frame_ - entry.second.lastUsedFrame <= kFramesKeptUnused) {
+            return false;
+        }
+        g_object_unref(entry.second.layout);
+        return true;
+    });
+    ++frame_;
+}
+
+PangoLayout* TextPainter::layoutFor(const std::string& text, const TextStyle& style, double pointSize, Size box) {
+    PangoLayout* layout = pango_layout_new(context_);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family_static(font, kFontFamilies);
+    pango_font_description_set_absolute_size(font, pointSize * PANGO_SCALE);
+    pango_font_description_set_weight(font, style.font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
+    pango_layout_set_justify(layout, style.alignment == NSTextAlignment::Justified);
+    if (box.width > 0) {
+        pango_layout_set_width(layout, toPango(box.width));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    }
+    if (style.numberOfLines == 1) {
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        pango_layout_set_height(layout, -1);
+    } else if (style.numberOfLines > 1) {
+        pango_layout_set_height(layout, -style.numberOfLines);
+    } else {
+        // Pango's default height of -1 would mean one line once ellipsizing is on.
+        pango_layout_set_height(layout, box.height > 0 ? toPango(box.height) : G_MAXINT);
+    }
+    return layout;
+}
+
+// The largest size (to a quarter point) between the smallest allowed and the font's own at which
+// nothing is cut off; the smallest allowed when even that does not fit.
+double TextPainter::fittingPointSize(const std::string& text, const TextStyle& style, Size box) {
+    const double full = style.font.pointSize;
+    const auto fits = [&](double size) {
+        PangoLayout* layout = layoutFor(text, style, size, box);
+        const bool ellipsized = pango_layout_is_ellipsized(layout);
+        g_object_unref(layout);
+        return !ellipsized;
+    };
+    if (!style.shrinksToFit || fits(full)) {
+        return full;
+    }
+    const double factor = style.minimumScaleFactor > 0 ? style.minimumScaleFactor : kSmallestShrink;
+    double low = full * factor;
+    double high = full;
+    while (high - low > 0.25) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+const TextPainter::CachedLayout& TextPainter::fittedLayout(const std::string& text, const TextStyle& style, Size box) {
+    auto [entry, added] = layouts_.try_emplace(layoutKey(text, style, box));
+    CachedLayout& cached = entry->second;
+    if (added) {
+        cached.layout = layoutFor(text, style, fittingPointSize(text, style, box), box);
+        colorText(cached.layout, style, text.size());
+        PangoRectangle logical;
+        pango_layout_get_extents(cached.layout, nullptr, &logical);
+        cached.textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    }
+    cached.lastUsedFrame = frame_;
+    return cached;
+}
+
+void TextPainter::draw(cairo_t* cairo, const std::string& text, const TextStyle& style, Rect box) {
+    const bool leadingShows = style.leadingBytes > 0 && style.leadingColor.alpha > 0;
+    if (text.empty() || (style.color.alpha <= 0 && !leadingShows) || box.size.width <= 0) {
+        return;
+    }
+    pango_cairo_update_context(cairo, context_);
+    const CachedLayout& cached = fittedLayout(text, style, box.size);
+    cairo_save(cairo);
+    cairo_move_to(cairo, box.minX(), box.minY() + (box.size.height - cached.textHeight) / 2);
+    pango_cairo_show_layout(cairo, cached.layout);
+    cairo_restore(cairo);
+}
+
+bool TextPainter::hasGlyphsFor(const std::string& text) {
+    PangoLayout* layout = layoutFor(text, TextStyle{}, TextStyle{}.font.pointSize, Size{});
+    const int unknown = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return unknown == 0;
+}
+
+Size TextPainter::measure(const std::string& text, const UIFont& font, double width, int numberOfLines) {
+    TextStyle style;
+    style.font = font;
+    style.numberOfLines = numberOfLines;
+    PangoLayout* layout = layoutFor(text, style, font.pointSize, Size{width, 0});
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include <cairo.h>
+
+#include "platform/geometry/Geometry.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UILabel.h"
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+
+namespace platform {
+
+// How a block of text is set, as a label asks for it.
+struct TextStyle {
+    UIFont font;
+    UIColor color = UIColor::black();
+    NSTextAlignment alignment = NSTextAlignment::Natural;
+    // 0 means as many as the box holds.
+    int numberOfLines = 1;
+    bool shrinksToFit = false;
+    // 0 means kSmallestShrink.
+    double minimumScaleFactor = 0;
+    // The first bytes of the text in another colour (a typewriter's typed part).
+    std::size_t leadingBytes = 0;
+    UIColor leadingColor = UIColor::black();
+};
+
+// Sets text with Pango in the system font families (Latin first, then CJK faces, so that Chinese
+// text finds glyphs through the fallback list) and draws it with Cairo. Sizes are in points:
+// a font of N points is N user units tall, whatever the device scale.
+class TextPainter {
+public:
+    static constexpr double kSmallestShrink = 0.5;
+    static constexpr const char* kFontFamilies =
+        "Liberation Sans, DejaVu Sans, WenQuanYi Micro Hei, Noto Sans CJK SC, Noto Sans CJK JP, sans-serif";
+
+    TextPainter();
+    ~TextPainter();
+    TextPainter(const TextPainter&) = delete;
+    TextPainter& operator=(const TextPainter&) = delete;
+
+    // Wraps, truncates with an ellipsis or shrinks the text to fit `box` (in the user space of
+    // `cairo`) and draws it centred vertically, as a label does.
+    void draw(cairo_t* cairo, const std::string& text, const TextStyle& style, Rect box);
+
+    // Whether every character of the text has a glyph in the font families (no missing-glyph boxes).
+    bool hasGlyphsFor(const std::string& text);
+
+    // Forgets the layouts of texts not drawn for a while.
+    void endFrame();
+
+    // The size the text takes in the font, wrapped at `width` (none when not positive).
+    Size measure(const std::string& text, const UIFont& font, double width, int numberOfLines);
+
+private:
+    struct CachedLayout {
+        PangoLayout* layout = nullptr;
+        double textHeight = 0;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    static constexpr std::uint64_t kFramesKeptUnused = 120;
+
+    // Set, shrunk and coloured once for as long as the label shows the same thing.
+    const CachedLayout& fittedLayout(const std::string& text, const TextStyle& style, Size box);
+    // The returned layout belongs to the caller (g_object_unref).
+    PangoLayout* layoutFor(const std::string& text, const TextStyle& style, double pointSize, Size box);
+    double fittingPointSize(const std::string& text, const TextStyle& style, Size box);
+
+    PangoContext* context_;
+    std::unordered_map<std::string, CachedLayout> layouts_;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/render/ViewTreeDrawing.h"
+
+#include <cmath>
+
+#include "platform/render/LayerTransitions.h"
+#include "platform/render/PresentedAppearance.h"
+#include "platform/render/Shapes.h"
+#include "platform/render/ViewContentDrawing.h"
+
+namespace platform {
+namespace {
+
+// A transform that flattens the view (or is not a number) leaves nothing to see, and Cairo would
+// refuse it for good.
+bool isDrawable(const AffineTransform& transform) {
+    const double determinant = transform.a * transform.d - transform.b * transform.c;
+    return determinant != 0 && std::isfinite(determinant) && std::isfinite(transform.tx) && std::isfinite(transform.ty);
+}
+
+bool clipIsEmpty(cairo_t* cairo) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cairo, &left, &top, &right, &bottom);
+    return right <= left || bottom <= top;
+}
+
+// A layer's border lies inside its bounds, above its content and sublayers.
+void drawBorder(cairo_t* cairo, const PresentedAppearance& look) {
+    const Rect& bounds = look.bounds;
+    const double width = look.borderWidth;
+    const UIColor color = look.borderColor;
+    if (width <= 0 || color.alpha <= 0) {
+        return;
+    }
+    const Rect inset(bounds.minX() + width / 2, bounds.minY() + width / 2, bounds.size.width - width,
+                     bounds.size.height - width);
+    if (inset.size.width < 0 || inset.size.height < 0) {
+        return;
+    }
+    addRoundedRect(cairo, inset, look.cornerRadius - width / 2);
+    setSourceColor(cairo, color);
+    cairo_set_line_width(cairo, width);
+    cairo_stroke(cairo);
+}
+
+void drawLayer(const UIView& view, const PresentedAppearance& look, DrawContext& context) {
+    cairo_t* cairo = context.cairo;
+    const Rect& bounds = look.bounds;
+    drawContentBehindBackground(view, bounds, context);
+    fillRoundedRect(cairo, bounds, look.cornerRadius, look.backgroundColor);
+    cairo_save(cairo);
+    if (view.clipsToBounds()) {
+        addRoundedRect(cairo, bounds, look.cornerRadius);
+        cairo_clip(cairo);
+    }
+    if (!view.clipsToBounds() || !clipIsEmpty(cairo)) {
+        drawContentBelowSubviews(view, bounds, context);
+        for (const auto& subview : view.subviews()) {
+            drawViewTree(*subview, context);
+        }
+        drawContentAboveSubviews(view, bounds, context);
+    }
+    cairo_restore(cairo);
+    drawBorder(cairo, look);
+}
+
+}  // namespace
+
+void moveIntoBounds(cairo_t* cairo, const PresentedAppearance& look) {
+    cairo_translate(cairo, look.center.x, look.center.y);
+    const AffineTransform& t = look.transform;
+    const cairo_matrix_t matrix{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    cairo_transform(cairo, &matrix);
+    cairo_translate(cairo, -look.anchorPoint.x * look.bounds.size.width - look.bounds.origin.x,
+                    -look.anchorPoint.y * look.bounds.size.height - look.bounds.origin.y);
+}
+
+void drawViewTree(const UIView& view, DrawContext& context) {
+    if (context.stopped || view.isHidden()) {
+        return;
+    }
+    if (&view == context.stopAt) {
+        context.stopped = true;
+        return;
+    }
+    const PresentedAppearance look = presentedAppearance(view, context.now);
+    if (look.animating) {
+        context.changesIn(0);
+    }
+    if (look.alpha <= 0 || !isDrawable(look.transform)) {
+        return;
+    }
+    cairo_t* cairo = context.cairo;
+    cairo_save(cairo);
+    moveIntoBounds(cairo, look);
+    const bool translucent = look.alpha < 1;
+    if (translucent) {
+        cairo_push_group(cairo);
+    }
+    if (const auto transition = activeTransition(view, context.now)) {
+        drawTransition(*transition, look.bounds, context, [&] { drawLayer(view, look, context); });
+    } else {
+        drawLayer(view, look, context);
+    }
+    if (translucent) {
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, look.alpha);
+    }
+    cairo_restore(cairo);
+}
+
+}  // namespace platform
