@@ -1,0 +1,165 @@
+// The reference server's makeover work on a 1080 x 1440 selfie (the astronaut's face, cropped and
+// enlarged), over real HTTP on 127.0.0.1 and, for the parts of a render, called directly.
+#include <benchmark/benchmark.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "server/BrowRemoval.h"
+#include "server/BrowRenderer.h"
+#include "server/BrowTemplates.h"
+#include "server/FaceLandmarker.h"
+#include "server/ReferenceServer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string shapePredictor = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+
+cv::Mat astronautSelfie(cv::Size size) {
+    const cv::Mat astronaut = cv::imread(VELORIN_SOURCE_RESOURCES "/../tests/fixtures/astronaut.png", cv::IMREAD_COLOR);
+    if (astronaut.empty()) {
+        throw std::runtime_error("the astronaut fixture is missing");
+    }
+    cv::Mat selfie;
+    cv::resize(astronaut(cv::Rect(130, 30, 192, 256)), selfie, size, 0, 0, cv::INTER_CUBIC);
+    return selfie;
+}
+
+std::string jpegOf(const cv::Mat& picture) {
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class RunningServer {
+public:
+    RunningServer() {
+        refserver::ServerOptions options;
+        options.dataDir = dataDir_.path();
+        options.templatesDir = VELORIN_SERVER_TEMPLATES;
+        std::string error;
+        server_ = refserver::ReferenceServer::create(options, error);
+        if (!server_ || (port_ = server_->bind(0)) == 0) {
+            throw std::runtime_error("the reference server does not start: " + error);
+        }
+        thread_ = std::thread([this] { server_->run(); });
+    }
+    ~RunningServer() {
+        server_->stop();
+        thread_.join();
+    }
+
+    httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
+
+private:
+    testsupport::TempDir dataDir_;
+    std::unique_ptr<refserver::ReferenceServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+httplib::Result upload(httplib::Client& client, const std::string& photo) {
+    return client.Post("/makeover/upload", httplib::MultipartFormDataItems{
+                                               {"sex", "woman", "", ""}, {"upfile", photo, "bench(x)", "image/jpeg"}});
+}
+
+void requireSuccess(const httplib::Result& result, benchmark::State& state) {
+    if (!result || result->status != 200 ||
+        nlohmann::json::parse(result->body, nullptr, false).value("header", "") != "success") {
+        state.SkipWithError("the server refused the request");
+    }
+}
+
+// Upload answer: parse, decode, find the face and its landmarks, hash, store, rank.
+void uploadAnswer(benchmark::State& state) {
+    RunningServer server;
+    auto client = server.client();
+    const std::string photo = jpegOf(astronautSelfie(cv::Size(int(state.range(0)), int(state.range(1)))));
+    for (auto _ : state) {
+        requireSuccess(upload(client, photo), state);
+    }
+    state.counters["photo_kib"] = double(photo.size()) / 1024.0;
+}
+BENCHMARK(uploadAnswer)->Args({1080, 1440})->Args({3024, 4032})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One makeover request after the session's first: render, encode and store both pictures, answer.
+void makeoverAnswer(benchmark::State& state) {
+    RunningServer server;
+    auto client = server.client();
+    const auto uploaded = upload(client, jpegOf(astronautSelfie(cv::Size(1080, 1440))));
+    requireSuccess(uploaded, state);
+    const std::string cookie =
+        uploaded->get_header_value("Set-Cookie").substr(0, uploaded->get_header_value("Set-Cookie").find(';'));
+    const httplib::Headers headers{{"Cookie", cookie}};
+    requireSuccess(client.Post("/makeover/makeup", headers,
+                               httplib::Params{
+                                   {"templateID", "B004"}, {"browSize", "M"}, {"density", "0.70"}, {"color", "black"}}),
+                   state);
+    int step = 0;
+    for (auto _ : state) {
+        char density[8];
+        std::snprintf(density, sizeof density, "%.2f", 0.3 + 0.01 * (step++ % 60));
+        requireSuccess(
+            client.Post(
+                "/makeover/makeup", headers,
+                httplib::Params{{"templateID", "A002"}, {"browSize", "L"}, {"density", density}, {"color", "brown1"}}),
+            state);
+    }
+}
+BENCHMARK(makeoverAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct RenderInputs {
+    cv::Mat photo;
+    refserver::FaceLandmarks landmarks;
+    std::optional<refserver::BrowTemplates> templates;
+};
+
+const RenderInputs& renderInputs() {
+    static const RenderInputs inputs = [] {
+        RenderInputs made;
+        made.photo = astronautSelfie(cv::Size(1080, 1440));
+        const auto landmarker = refserver::FaceLandmarker::load(shapePredictor);
+        const auto landmarks = landmarker ? landmarker->find(made.photo) : std::nullopt;
+        std::string error;
+        made.templates = refserver::BrowTemplates::load(VELORIN_SERVER_TEMPLATES, error);
+        if (!landmarks || !made.templates) {
+            throw std::runtime_error("no face or no templates for the render benchmarks");
+        }
+        made.landmarks = *landmarks;
+        return made;
+    }();
+    return inputs;
+}
+
+// The first makeover of a session also paints the user's own brows away, once.
+void removeBrows(benchmark::State& state) {
+    const RenderInputs& inputs = renderInputs();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(refserver::removeBrows(inputs.photo, inputs.landmarks));
+    }
+}
+BENCHMARK(removeBrows)->Unit(benchmark::kMillisecond);
+
+void renderTryOn(benchmark::State& state) {
+    const RenderInputs& inputs = renderInputs();
+    const cv::Mat browless = refserver::removeBrows(inputs.photo, inputs.landmarks);
+    const refserver::BrowStyle style{refserver::BrowColour::Brown, 0.7, refserver::BrowSize::Large};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            refserver::renderTryOn(inputs.photo, browless, inputs.landmarks, *inputs.templates->find("A002"), style));
+    }
+}
+BENCHMARK(renderTryOn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

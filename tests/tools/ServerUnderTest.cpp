@@ -1,0 +1,163 @@
+#include "tools/ServerUnderTest.h"
+
+#include "server/ReferenceServer.h"
+#include "support/TempDir.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace servertest {
+
+struct ServerUnderTest::State {
+    testsupport::TempDir dataDir;
+    std::unique_ptr<refserver::ReferenceServer> server;
+    std::thread thread;
+    int port = 0;
+    mutable std::mutex mutex;
+    mutable std::condition_variable logged;
+    std::vector<std::string> lines;
+};
+
+ServerUnderTest::ServerUnderTest() : state_(std::make_unique<State>()) {
+    refserver::ServerOptions options;
+    options.dataDir = state_->dataDir.path();
+    options.templatesDir = VELORIN_SERVER_TEMPLATES;
+    options.log = [state = state_.get()](const std::string& line) {
+        {
+            const std::lock_guard lock(state->mutex);
+            state->lines.push_back(line);
+        }
+        state->logged.notify_all();
+    };
+    std::string error;
+    state_->server = refserver::ReferenceServer::create(options, error);
+    if (!state_->server) {
+        throw std::runtime_error("the reference server does not start: " + error);
+    }
+    state_->port = state_->server->bind(0);
+    if (state_->port == 0) {
+        throw std::runtime_error("the reference server cannot bind a port");
+    }
+    state_->thread = std::thread([server = state_->server.get()] { server->run(); });
+}
+
+ServerUnderTest::~ServerUnderTest() {
+    state_->server->stop();
+    state_->thread.join();
+}
+
+ServerUnderTest& ServerUnderTest::shared() {
+    static ServerUnderTest server;
+    return server;
+}
+
+std::string ServerUnderTest::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
+}
+
+httplib::Client ServerUnderTest::client() const {
+    httplib::Client client("127.0.0.1", state_->port);
+    client.set_read_timeout(30, 0);
+    return client;
+}
+
+std::vector<std::string> ServerUnderTest::logLinesWith(const std::string& marker, std::size_t count,
+                                                       std::chrono::milliseconds deadline) const {
+    std::vector<std::string> found;
+    std::unique_lock lock(state_->mutex);
+    state_->logged.wait_for(lock, deadline, [&] {
+        found.clear();
+        for (const std::string& line : state_->lines) {
+            if (line.find(marker) != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found.size() >= count;
+    });
+    return found;
+}
+
+std::string fixtureBytes(const std::string& name) {
+    const char* folder = std::getenv("VELORIN_TEST_FIXTURES");
+    const std::string path =
+        (folder != nullptr ? std::string(folder) : std::string(VELORIN_SOURCE_RESOURCES "/../tests/fixtures")) + "/" +
+        name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("missing fixture " + path);
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string jpegOf(const cv::Mat& picture, int quality) {
+    std::vector<unsigned char> bytes;
+    cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, quality});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+cv::Mat decoded(const std::string& bytes) {
+    return cv::imdecode(std::vector<unsigned char>(bytes.begin(), bytes.end()), cv::IMREAD_COLOR);
+}
+
+httplib::Result upload(httplib::Client& client, const std::string& sex, const std::string& photo,
+                       const std::string& contentType) {
+    const httplib::MultipartFormDataItems items{
+        {"sex", sex, "", ""},
+        {"upfile", photo, "0123456789abcdef(iPhone7,2)", contentType},
+    };
+    return client.Post("/makeover/upload", items);
+}
+
+std::string sessionCookie(const httplib::Result& result) {
+    if (!result || !result->has_header("Set-Cookie")) {
+        return {};
+    }
+    const std::string header = result->get_header_value("Set-Cookie");
+    return header.substr(0, header.find(';'));
+}
+
+httplib::Result makeUp(httplib::Client& client, const std::string& cookie, const httplib::Params& form) {
+    httplib::Headers headers;
+    if (!cookie.empty()) {
+        headers.emplace("Cookie", cookie);
+    }
+    return client.Post("/makeover/makeup", headers, form);
+}
+
+httplib::Params makeUpForm(const std::string& templateId, const std::string& size, const std::string& density,
+                           const std::string& colour) {
+    return {{"templateID", templateId}, {"browSize", size}, {"density", density}, {"color", colour}};
+}
+
+nlohmann::json jsonOf(const httplib::Result& result) {
+    if (!result) {
+        return nlohmann::json();
+    }
+    return nlohmann::json::parse(result->body, nullptr, false);
+}
+
+std::string ruleA(const std::string& base, const std::string& path) { return base + path.substr(1); }
+
+std::string ruleB(const std::string& base, const std::string& path) {
+    const auto slash = path.find('/');
+    return slash == std::string::npos ? base : base + path.substr(slash);
+}
+
+httplib::Result fetch(const std::string& address) {
+    const std::string origin = ServerUnderTest::shared().url();
+    if (address.rfind(origin, 0) != 0) {
+        return httplib::Result(nullptr, httplib::Error::Unknown);
+    }
+    return ServerUnderTest::shared().client().Get(address.substr(origin.size()));
+}
+
+}  // namespace servertest

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/BrowTemplates.h"
+#include "server/CoursePictures.h"
+#include "server/FaceLandmarker.h"
+#include "server/ResultStore.h"
+#include "server/SessionStore.h"
+
+#include <httplib.h>
+
+#include <cstddef>
+#include <string>
+
+namespace refserver {
+
+struct MakeoverLimits {
+    std::size_t maxPhotoBytes;
+    std::size_t maxPhotoPixels;
+};
+
+// The makeover peer of the app: photo upload, makeover, stored pictures, course pictures and the
+// product page of the upload answer.
+class MakeoverService {
+public:
+    static constexpr const char* uploadPath = "/makeover/upload";
+    static constexpr const char* makeUpPath = "/makeover/makeup";
+    static constexpr const char* coursePath = "/makeover/course";
+
+    // `baseUrl` is this server's own address ("http://127.0.0.1:<port>"), for the product link.
+    MakeoverService(const FaceLandmarker& landmarker, const BrowTemplates& templates, const CoursePictures& courses,
+                    ResultStore store, SessionStore& sessions, MakeoverLimits limits, std::string baseUrl);
+
+    void route(httplib::Server& server);
+
+private:
+    void upload(const httplib::Request& request, httplib::Response& response);
+    void makeUp(const httplib::Request& request, httplib::Response& response);
+    void course(const httplib::Request& request, httplib::Response& response);
+    void storedFile(const httplib::Request& request, httplib::Response& response);
+    void coursePicture(const httplib::Request& request, httplib::Response& response);
+
+    const FaceLandmarker& landmarker_;
+    const BrowTemplates& templates_;
+    const CoursePictures& courses_;
+    const ResultStore store_;
+    SessionStore& sessions_;
+    const MakeoverLimits limits_;
+    const std::string baseUrl_;
+};
+
+}  // namespace refserver

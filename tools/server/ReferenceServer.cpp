@@ -1,0 +1,116 @@
+#include "server/ReferenceServer.h"
+
+#include "server/BrowTemplates.h"
+#include "server/CoursePictures.h"
+#include "server/FaceLandmarker.h"
+#include "server/MakeoverService.h"
+#include "server/ResultStore.h"
+#include "server/SessionStore.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace refserver {
+
+struct ReferenceServer::Parts {
+    Parts(ServerOptions options, FaceLandmarker landmarker, BrowTemplates templates, ResultStore store)
+        : options(std::move(options)),
+          landmarker(std::move(landmarker)),
+          templates(std::move(templates)),
+          courses(this->templates),
+          store(std::move(store)),
+          sessions(this->options.maxSessions) {}
+
+    ServerOptions options;
+    FaceLandmarker landmarker;
+    BrowTemplates templates;
+    CoursePictures courses;
+    ResultStore store;
+    SessionStore sessions;
+    httplib::Server http;
+    std::unique_ptr<MakeoverService> makeover;
+    int port = 0;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopping{false};
+};
+
+ReferenceServer::ReferenceServer(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+ReferenceServer::~ReferenceServer() = default;
+
+std::unique_ptr<ReferenceServer> ReferenceServer::create(const ServerOptions& options, std::string& error) {
+    auto landmarker = FaceLandmarker::load(options.shapePredictorPath);
+    if (!landmarker) {
+        error = "cannot load the face landmark model " + options.shapePredictorPath;
+        return nullptr;
+    }
+    auto templates = BrowTemplates::load(options.templatesDir, error);
+    if (!templates) {
+        return nullptr;
+    }
+    auto store = ResultStore::open(options.dataDir);
+    if (!store) {
+        error = "cannot use the data folder " + options.dataDir;
+        return nullptr;
+    }
+    return std::unique_ptr<ReferenceServer>(new ReferenceServer(
+        std::make_unique<Parts>(options, std::move(*landmarker), std::move(*templates), std::move(*store))));
+}
+
+int ReferenceServer::bind(int port) {
+    httplib::Server& http = parts_->http;
+    if (port == 0) {
+        port = http.bind_to_any_port("127.0.0.1");
+    } else if (!http.bind_to_port("127.0.0.1", port)) {
+        port = 0;
+    }
+    if (port <= 0) {
+        return 0;
+    }
+    parts_->port = port;
+    http.set_payload_max_length(parts_->options.maxBodyBytes);
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr thrown) {
+        std::string what = "unknown";
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {
+        }
+        noteRefusal("internal error: " + what);
+        response.status = 500;
+        response.set_content("internal error", "text/plain; charset=utf-8");
+    });
+    logEveryRequest(
+        http, parts_->options.log ? parts_->options.log : [](const std::string&) {});
+    parts_->makeover = std::make_unique<MakeoverService>(
+        parts_->landmarker, parts_->templates, parts_->courses, parts_->store, parts_->sessions,
+        MakeoverLimits{parts_->options.maxPhotoBytes, parts_->options.maxPhotoPixels}, baseUrl());
+    parts_->makeover->route(http);
+    return port;
+}
+
+void ReferenceServer::run() {
+    parts_->running = true;
+    if (!parts_->stopping) {
+        parts_->http.listen_after_bind();
+    }
+    parts_->running = false;
+}
+
+void ReferenceServer::stop() {
+    parts_->stopping = true;
+    // The library ignores a stop that comes before its loop has started: wait for the loop unless
+    // run() has not been entered yet, in which case it sees `stopping` and never starts it.
+    while (parts_->running && !parts_->http.is_running()) {
+        std::this_thread::yield();
+    }
+    parts_->http.stop();
+}
+
+std::string ReferenceServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(parts_->port); }
+
+}  // namespace refserver

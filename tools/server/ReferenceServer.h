@@ -1,0 +1,48 @@
+#pragma once
+
+#include "server/RequestLog.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace refserver {
+
+struct ServerOptions {
+    std::string dataDir;  // stored photos and results
+    std::string templatesDir;
+    std::string shapePredictorPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+    std::size_t maxPhotoBytes = 8u << 20;
+    std::size_t maxPhotoPixels = 40'000'000;
+    std::size_t maxBodyBytes = 16u << 20;  // larger requests get 413 before they are read
+    std::size_t maxSessions = 64;
+    LogSink log;
+};
+
+// Every peer that the app talks to, on 127.0.0.1. The face models and templates load once, when
+// it is created.
+class ReferenceServer {
+public:
+    // Null, with the reason in `error`, when a model, the templates or the data folder is missing.
+    static std::unique_ptr<ReferenceServer> create(const ServerOptions& options, std::string& error);
+    ~ReferenceServer();
+    ReferenceServer(const ReferenceServer&) = delete;
+    ReferenceServer& operator=(const ReferenceServer&) = delete;
+
+    // Binds 127.0.0.1 on the port, or on a free one for 0, and returns it; 0 when it cannot.
+    int bind(int port);
+    // Serves until stop(), from any thread, ends it.
+    void run();
+    void stop();
+
+    // "http://127.0.0.1:<port>" once bound.
+    std::string baseUrl() const;
+
+private:
+    struct Parts;
+    explicit ReferenceServer(std::unique_ptr<Parts> parts);
+
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace refserver

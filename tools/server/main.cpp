@@ -1,0 +1,104 @@
+// velorin-server: the reference server that the app, its tests and the demo talk to.
+//   velorin-server [--port N] [--data-dir DIR] [--templates-dir DIR] [--shape-predictor FILE]
+// Its first line on standard output is "listening on 127.0.0.1:<port>"; one line per request goes to
+// standard error. It runs until SIGINT or SIGTERM.
+
+#include "server/ReferenceServer.h"
+
+#include <csignal>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+struct Arguments {
+    int port = 0;
+    refserver::ServerOptions options;
+};
+
+std::optional<int> portFrom(std::string_view text) {
+    int port = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+std::optional<Arguments> parse(int argc, char** argv) {
+    Arguments arguments;
+    arguments.options.dataDir = (std::filesystem::temp_directory_path() / "velorin-server").string();
+    arguments.options.templatesDir = VELORIN_SERVER_TEMPLATES;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view name = argv[i];
+        const std::string value = argv[i + 1];
+        if (name == "--port") {
+            const auto port = portFrom(value);
+            if (!port) {
+                return std::nullopt;
+            }
+            arguments.port = *port;
+        } else if (name == "--data-dir") {
+            arguments.options.dataDir = value;
+        } else if (name == "--templates-dir") {
+            arguments.options.templatesDir = value;
+        } else if (name == "--shape-predictor") {
+            arguments.options.shapePredictorPath = value;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (argc % 2 == 0) {
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto arguments = parse(argc, argv);
+    if (!arguments) {
+        std::cerr
+            << "usage: velorin-server [--port N] [--data-dir DIR] [--templates-dir DIR] [--shape-predictor FILE]\n";
+        return 2;
+    }
+    arguments->options.log = [](const std::string& line) { std::cerr << line << '\n'; };
+
+    // Signals wait for a thread of their own, so that stopping runs outside a signal handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    std::string error;
+    const auto server = refserver::ReferenceServer::create(arguments->options, error);
+    if (!server) {
+        std::cerr << "velorin-server: " << error << '\n';
+        return 1;
+    }
+    const int port = server->bind(arguments->port);
+    if (port == 0) {
+        std::cerr << "velorin-server: cannot listen on 127.0.0.1:" << arguments->port << '\n';
+        return 1;
+    }
+    std::cout << "listening on 127.0.0.1:" << port << std::endl;
+
+    std::thread stopper([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server->stop();
+    });
+    server->run();
+    // run() may also end by itself (the socket failed); then the waiting thread is woken to finish.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return 0;
+}
