@@ -1,19 +1,15 @@
-#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "config/loadParameterPlist.h"
-#include "platform/runtime/SystemLog.h"
-#include "platform/storage/AppFolders.h"
-#include "platform/storage/Bundle.h"
+#include "app/AppLaunch.h"
+#include "app/MakeoverRobot.h"
+#include "diagnostics/Tracking.h"
 
-int main() {
-    const auto parameters = velorin::loadParameterPlist::loadParameter();
-    if (!parameters) {
-        platform::systemLog("the configuration resource is missing or unreadable in " +
-                            platform::Bundle::main().resourcePath());
-        return 1;
+int main(int argc, char** argv) {
+    velorin::installTrackingHooks();
+    if (argc > 1 && std::string_view(argv[1]) == "makeover") {
+        return velorin::runMakeoverRobot(std::vector<std::string>(argv + 2, argv + argc));
     }
-    std::printf("Velorin %s\nresources: %s\ndata: %s\n",
-                platform::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString").c_str(),
-                platform::Bundle::main().resourcePath().c_str(), platform::AppFolders::dataRoot().c_str());
-    return 0;
+    return velorin::runVelorin(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "platform/audio/AudioSession.h"
 #include "platform/storage/Bundle.h"
 
@@ -20,6 +21,11 @@ std::shared_ptr<platform::AudioPlayer> LoadVoice::loadSaveImgSound(std::string_v
         player->play();
     }
     return player;
+}
+
+std::shared_ptr<platform::AudioPlayer> LoadVoice::loadSaveImgSound(std::string_view name) {
+    const std::shared_ptr<AppDelegate> delegate = AppDelegate::shared();
+    return loadSaveImgSound(name, delegate != nullptr && delegate->settingsSwitch(0));
 }
 
 std::shared_ptr<platform::AudioPlayer> LoadVoice::getSoundObject(std::string_view name, std::string_view type) {

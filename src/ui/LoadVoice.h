@@ -15,6 +15,8 @@ public:
     // it, an absent list counting as off). The player is returned either way; the caller keeps it
     // for as long as it should sound. Nothing when the app has no such sound or it cannot be decoded.
     static std::shared_ptr<platform::AudioPlayer> loadSaveImgSound(std::string_view name, bool soundsOn);
+    // The same, with sounds on when the session's first settings switch is (off without a session).
+    static std::shared_ptr<platform::AudioPlayer> loadSaveImgSound(std::string_view name);
 
     // A player for the resource of that name and type; nothing when there is none or it cannot be
     // decoded.

@@ -1,0 +1,56 @@
+#include "InProcessReferenceServer.h"
+
+#include "UploadScreenHarness.h"
+#include "config/ParameterTable.h"
+
+namespace uploadscreen {
+
+namespace {
+
+// "http://host:port" of an address.
+std::string originOf(const std::string& address) {
+    const auto pathStart = address.find('/', address.find("//") + 2);
+    return address.substr(0, pathStart);
+}
+
+}  // namespace
+
+InProcessReferenceServer* InProcessReferenceServer::shared(std::string& error) {
+    static std::string startError;
+    static const std::unique_ptr<InProcessReferenceServer> instance = [] {
+        std::unique_ptr<InProcessReferenceServer> server(new InProcessReferenceServer);
+        refserver::ServerOptions options;
+        options.dataDir = server->data_.path();
+        options.templatesDir = VELORIN_SERVER_TEMPLATES;
+        server->server_ = refserver::ReferenceServer::create(options, startError);
+        if (!server->server_) {
+            return std::unique_ptr<InProcessReferenceServer>();
+        }
+        if (server->server_->bind(0) == 0) {
+            startError = "cannot bind a port of 127.0.0.1";
+            return std::unique_ptr<InProcessReferenceServer>();
+        }
+        refserver::ReferenceServer* running = server->server_.get();
+        server->thread_ = std::thread([running] { running->run(); });
+        return server;
+    }();
+    error = startError;
+    return instance.get();
+}
+
+InProcessReferenceServer::~InProcessReferenceServer() {
+    server_->stop();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void InProcessReferenceServer::takeOverAddresses(platform::Map& parameters) const {
+    // The process keeps one cookie store and cookies ignore ports: under a host name of its own the
+    // server's session cookie stays out of the other tests' requests to 127.0.0.1.
+    std::string origin = baseUrl();
+    origin.replace(origin.find("127.0.0.1"), std::string_view("127.0.0.1").size(), "localhost");
+    rewriteAddresses(parameters, originOf(velorin::addressNamed(parameters, "upLoadImageURL").value_or("")), origin);
+}
+
+}  // namespace uploadscreen

@@ -1,0 +1,156 @@
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "FakeMakeoverServer.h"
+#include "InProcessReferenceServer.h"
+#include "UploadScreenHarness.h"
+#include "app/MakeoverRobot.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/storage/AppFolders.h"
+#include "platform/storage/Bundle.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/UIApplication.h"
+#include "support/TempDir.h"
+
+namespace uploadscreen {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+std::string fixture(const std::string& name) {
+    const char* folder = std::getenv("VELORIN_TEST_FIXTURES");
+    return (folder != nullptr ? std::string(folder) : std::string(VELORIN_SOURCE_RESOURCES "/../tests/fixtures")) +
+           "/" + name;
+}
+
+// One run of the robot in this process, with its own data folder and resources, put back after.
+class MakeoverRobotRun : public testing::Test {
+protected:
+    void SetUp() override {
+        previousResources_ = platform::Bundle::main().resourcePath();
+        platform::installClock(nullptr);
+        platform::RunLoop::main().reset();
+    }
+
+    void TearDown() override {
+        platform::UIApplication::sharedApplication().setDelegate(nullptr);
+        platform::RunLoop::main().reset();
+        platform::Bundle::main().setResourcePath(previousResources_);
+        platform::AppFolders::setDataRoot("");
+        platform::UserDefaults::resetStandardForTesting();
+    }
+
+    velorin::MakeoverRobotOptions options(const platform::Map& parameters, const std::string& photo) {
+        bundle_ = std::make_unique<TestBundle>(parameters);
+        velorin::MakeoverRobotOptions robot;
+        robot.photo = photo;
+        robot.out = work.file("result.jpg");
+        robot.dataDir = work.file("data");
+        robot.resources = bundle_->path();
+        return robot;
+    }
+
+    // Runs the robot and keeps what it wrote to standard error.
+    int run(const velorin::MakeoverRobotOptions& robot) {
+        testing::internal::CaptureStderr();
+        const int status = velorin::runMakeoverRobot(robot);
+        errors = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    testsupport::TempDir work;
+    std::string errors;
+
+private:
+    std::unique_ptr<TestBundle> bundle_;
+    std::string previousResources_;
+};
+
+TEST_F(MakeoverRobotRun, WritesTheFirstResultImageOfTheReferenceServerToItsFile) {
+    std::string error;
+    const InProcessReferenceServer* server = InProcessReferenceServer::shared(error);
+    ASSERT_NE(server, nullptr) << error;
+    platform::Map parameters = sourceParameters();
+    server->takeOverAddresses(parameters);
+
+    const int status = run(options(parameters, fixture("astronaut.jpg")));
+
+    ASSERT_EQ(status, velorin::kRobotSucceeded) << errors;
+    const cv::Mat result = cv::imread(work.file("result.jpg"));
+    const cv::Mat photo = cv::imread(fixture("astronaut.jpg"));
+    ASSERT_FALSE(result.empty());
+    EXPECT_EQ(result.size(), photo.size());
+    EXPECT_GT(cv::norm(result, photo, cv::NORM_L1), 0) << "the brows are tried on";
+}
+
+TEST_F(MakeoverRobotRun, PrintsTheAlertAndFailsForAPhotoWithoutAFace) {
+    const std::string photo = work.file("wall.png");
+    cv::imwrite(photo, cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
+
+    const int status = run(options(sourceParameters(), photo));
+
+    EXPECT_EQ(status, velorin::kRobotSawAnAlert);
+    EXPECT_NE(errors.find("人脸图像不清晰"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("请重新上传！"), std::string::npos) << errors;
+}
+
+TEST_F(MakeoverRobotRun, GivesUpAtItsTimeLimitWhenNoResultComes) {
+    FakeMakeoverServer server;
+    server.hold(FakeMakeoverServer::Place::Upload);
+    platform::Map parameters = sourceParameters();
+    pointMakeoverAddressesAt(parameters, server.base());
+    velorin::MakeoverRobotOptions robot = options(parameters, fixture("astronaut.jpg"));
+    robot.timeLimitSeconds = 0.5;
+
+    const int status = run(robot);
+
+    EXPECT_EQ(status, velorin::kRobotTimedOut);
+    EXPECT_NE(errors.find("gave up"), std::string::npos) << errors;
+}
+
+struct ArgumentsCase {
+    const char* name;
+    Arguments arguments;
+    std::optional<int> womanManFlag;
+};
+
+class MakeoverRobotArguments : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(MakeoverRobotArguments, AreAcceptedOnlyWithPhotoGenderAndOut) {
+    std::string error;
+
+    const auto parsed = velorin::parseMakeoverRobotArguments(GetParam().arguments, error);
+
+    ASSERT_EQ(parsed.has_value(), GetParam().womanManFlag.has_value()) << error;
+    if (parsed) {
+        EXPECT_EQ(parsed->womanManFlag, *GetParam().womanManFlag);
+        EXPECT_EQ(parsed->photo, "me.jpg");
+        EXPECT_EQ(parsed->out, "result.jpg");
+    } else {
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MakeoverRobotArguments,
+    testing::Values(
+        ArgumentsCase{"Woman", {"--photo", "me.jpg", "--gender", "woman", "--out", "result.jpg"}, 0},
+        ArgumentsCase{"ManWithFolders",
+                      {"--gender", "man", "--out", "result.jpg", "--photo", "me.jpg", "--data-dir", "d", "--resources", "r"},
+                      1},
+        ArgumentsCase{"NoOut", {"--photo", "me.jpg", "--gender", "woman"}, std::nullopt},
+        ArgumentsCase{"OtherGender", {"--photo", "me.jpg", "--gender", "child", "--out", "result.jpg"}, std::nullopt},
+        ArgumentsCase{"OptionWithoutValue", {"--photo", "me.jpg", "--gender", "woman", "--out"}, std::nullopt},
+        ArgumentsCase{"UnknownOption", {"--photo", "me.jpg", "--gender", "woman", "--out", "r.jpg", "--fast", "1"},
+                      std::nullopt}),
+    [](const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace uploadscreen
