@@ -2,19 +2,15 @@
 
 #include <filesystem>
 
-#include "platform/clients/ProgramLauncher.h"
 #include "platform/clients/WeChatResponseAddress.h"
 #include "platform/clients/WeChatSharePackage.h"
+#include "platform/runtime/ProgramLauncher.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/FileSystem.h"
 
 namespace platform {
 namespace {
-
-bool openWithDesktop(const std::string& address) {
-    return startProgram({"xdg-open", address});
-}
 
 std::string desktopHandlerOf(const std::string& scheme) {
     std::string handler = runProgramForOutput({"xdg-mime", "query", "default", "x-scheme-handler/" + scheme}).value_or("");

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <utility>
 
-#include "platform/ui/DesktopURLOpener.h"
+#include "platform/runtime/ProgramLauncher.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 

@@ -15,4 +15,8 @@ std::optional<std::string> runProgramForOutput(const std::vector<std::string>& a
 // Answers whether the program started; it is reaped in the background when it ends.
 bool startProgram(const std::vector<std::string>& arguments);
 
+// Hands the address to the desktop's opener (`xdg-open <address>`), not waited for; a failure to
+// start it is written to the system log. Answers whether it started.
+bool openWithDesktop(const std::string& address);
+
 }  // namespace platform

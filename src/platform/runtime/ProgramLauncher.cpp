@@ -1,4 +1,4 @@
-#include "platform/clients/ProgramLauncher.h"
+#include "platform/runtime/ProgramLauncher.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <thread>
+
+#include "platform/runtime/SystemLog.h"
 
 extern char** environ;
 
@@ -95,6 +97,14 @@ bool startProgram(const std::vector<std::string>& arguments) {
         return false;
     }
     std::thread([pid = *child] { waitForExit(pid); }).detach();
+    return true;
+}
+
+bool openWithDesktop(const std::string& address) {
+    if (!startProgram({"xdg-open", address})) {
+        systemLog("Cannot start xdg-open for " + address);
+        return false;
+    }
     return true;
 }
 
