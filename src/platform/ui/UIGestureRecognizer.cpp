@@ -201,4 +201,9 @@ void UIGestureRecognizer::deliverEnded(const UITouchSet& touches, const UIEvent&
     }
 }
 
+void UIGestureRecognizer::finishContinuousGesture(UIGestureRecognizerState whenUnderWay) {
+    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
+    setState(underWay ? whenUnderWay : UIGestureRecognizerState::Failed);
+}
+
 }  // namespace platform

@@ -94,6 +94,10 @@ protected:
     // Back to Possible: subclasses forget the gesture's values here.
     virtual void reset();
 
+    // Ends a continuous gesture (pan, pinch, rotation): in `whenUnderWay` (Ended or Cancelled) when
+    // it had begun, Failed when it never did.
+    void finishContinuousGesture(UIGestureRecognizerState whenUnderWay);
+
     // Moving to Began or Recognized first asks the delegate and every view its touches landed on
     // since it last started (gestureRecognizerShouldBegin); a refusal fails the recognizer instead.
     void setState(UIGestureRecognizerState state);

@@ -52,17 +52,15 @@ void UIPanGestureRecognizer::touchesMoved(const UITouchSet&, const UIEvent& even
 }
 
 void UIPanGestureRecognizer::touchesEnded(const UITouchSet&, const UIEvent&) {
-    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
     if (numberOfTouches() == 0 || numberOfTouches() < minimumTouches_) {
-        setState(underWay ? UIGestureRecognizerState::Ended : UIGestureRecognizerState::Failed);
+        finishContinuousGesture(UIGestureRecognizerState::Ended);
         return;
     }
     followFingerChange(previousCentroid_);
 }
 
 void UIPanGestureRecognizer::touchesCancelled(const UITouchSet&, const UIEvent&) {
-    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
-    setState(underWay ? UIGestureRecognizerState::Cancelled : UIGestureRecognizerState::Failed);
+    finishContinuousGesture(UIGestureRecognizerState::Cancelled);
 }
 
 void UIPanGestureRecognizer::reset() {

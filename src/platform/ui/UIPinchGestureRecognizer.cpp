@@ -51,13 +51,11 @@ void UIPinchGestureRecognizer::touchesEnded(const UITouchSet&, const UIEvent&) {
         currentDistance_ = baseDistance_;
         return;
     }
-    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
-    setState(underWay ? UIGestureRecognizerState::Ended : UIGestureRecognizerState::Failed);
+    finishContinuousGesture(UIGestureRecognizerState::Ended);
 }
 
 void UIPinchGestureRecognizer::touchesCancelled(const UITouchSet&, const UIEvent&) {
-    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
-    setState(underWay ? UIGestureRecognizerState::Cancelled : UIGestureRecognizerState::Failed);
+    finishContinuousGesture(UIGestureRecognizerState::Cancelled);
 }
 
 void UIPinchGestureRecognizer::reset() {

@@ -54,13 +54,11 @@ void UIRotationGestureRecognizer::touchesEnded(const UITouchSet&, const UIEvent&
         lastAngle_ = fingerAngle();
         return;
     }
-    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
-    setState(underWay ? UIGestureRecognizerState::Ended : UIGestureRecognizerState::Failed);
+    finishContinuousGesture(UIGestureRecognizerState::Ended);
 }
 
 void UIRotationGestureRecognizer::touchesCancelled(const UITouchSet&, const UIEvent&) {
-    const bool underWay = state() == UIGestureRecognizerState::Began || state() == UIGestureRecognizerState::Changed;
-    setState(underWay ? UIGestureRecognizerState::Cancelled : UIGestureRecognizerState::Failed);
+    finishContinuousGesture(UIGestureRecognizerState::Cancelled);
 }
 
 void UIRotationGestureRecognizer::reset() {
