@@ -23,25 +23,10 @@
 #include "platform/storage/FileSystem.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
+#include "diagnostics/ActionLogMessages.h"
 #include "support/TempDir.h"
 
 namespace velorin::testing {
-
-// The message of every action-log line, oldest first.
-inline std::vector<std::string> actionLogMessages() {
-    std::vector<std::string> messages;
-    auto names = platform::listDirectory(LogWithJson::logFolder()).value_or(std::vector<std::string>{});
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::ifstream in(LogWithJson::logFolder() + "/" + name, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            // "yyyy-MM-dd HH:mm:ss " before the message, "\r" left by the line end after it.
-            messages.push_back(line.substr(20, line.size() - 21));
-        }
-    }
-    return messages;
-}
 
 // A delegate whose store check only calls back, so that a test sees when and with what it runs.
 class CheckingAppDelegate : public AppDelegate {

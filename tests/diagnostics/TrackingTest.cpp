@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/LogWithJson.h"
+#include "diagnostics/ActionLogMessages.h"
 #include "diagnostics/Tracking.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
@@ -20,21 +20,7 @@
 namespace velorin {
 namespace {
 
-// Every line of every action-log file, oldest file first.
-std::vector<std::string> loggedMessages() {
-    std::vector<std::string> messages;
-    auto names = platform::listDirectory(LogWithJson::logFolder()).value_or(std::vector<std::string>{});
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::ifstream in(LogWithJson::logFolder() + "/" + name, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            // "yyyy-MM-dd HH:mm:ss " before the message, "\r" left by the line end after it.
-            messages.push_back(line.substr(20, line.size() - 21));
-        }
-    }
-    return messages;
-}
+using testing::actionLogMessages;
 
 class ButtonScreen : public platform::UIViewController {
 public:
@@ -46,8 +32,8 @@ public:
             {"viewTapped:", &ButtonScreen::viewTapped}};
         return actions.perform(*this, selector, sender, event);
     }
-    void nextBtnPressed() { linesSeenByActions.push_back(loggedMessages()); }
-    void alsoPressed() { linesSeenByActions.push_back(loggedMessages()); }
+    void nextBtnPressed() { linesSeenByActions.push_back(actionLogMessages()); }
+    void alsoPressed() { linesSeenByActions.push_back(actionLogMessages()); }
     void viewTapped() { ++taps; }
 
     std::vector<std::vector<std::string>> linesSeenByActions;
@@ -61,7 +47,7 @@ public:
     void viewWillAppear(bool) override {}
 };
 
-class TrackingHooks : public testing::Test {
+class TrackingHooks : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::RunLoop::main().reset();
@@ -92,12 +78,12 @@ protected:
 
 TEST_F(TrackingHooks, ShownScreenWritesItsMostDerivedClassName) {
     showButtonScreen();
-    EXPECT_EQ(loggedMessages(), std::vector<std::string>{"Page:ButtonScreen"});
+    EXPECT_EQ(actionLogMessages(), std::vector<std::string>{"Page:ButtonScreen"});
 }
 
 TEST_F(TrackingHooks, ScreenThatSkipsTheBaseWillAppearStepWritesNothing) {
     window_->setRootViewController(std::make_shared<SilentScreen>());
-    EXPECT_TRUE(loggedMessages().empty());
+    EXPECT_TRUE(actionLogMessages().empty());
 }
 
 TEST_F(TrackingHooks, ButtonWritesOneLineBeforeItsActionRuns) {
@@ -106,7 +92,7 @@ TEST_F(TrackingHooks, ButtonWritesOneLineBeforeItsActionRuns) {
     window_->tap({140, 120});
     ASSERT_EQ(screen->linesSeenByActions.size(), 1u);
     EXPECT_EQ(screen->linesSeenByActions[0].back(), "Action:nextBtnPressed:");
-    EXPECT_EQ(loggedMessages(), (std::vector<std::string>{"Page:ButtonScreen", "Action:nextBtnPressed:"}));
+    EXPECT_EQ(actionLogMessages(), (std::vector<std::string>{"Page:ButtonScreen", "Action:nextBtnPressed:"}));
 }
 
 TEST_F(TrackingHooks, TwoActionsForOneEventWriteTwoLinesInOrder) {
@@ -114,7 +100,7 @@ TEST_F(TrackingHooks, TwoActionsForOneEventWriteTwoLinesInOrder) {
     button_->addTarget(screen, "nextBtnPressed:", platform::UIControlEvents::TouchUpInside);
     button_->addTarget(screen, "alsoPressed:", platform::UIControlEvents::TouchUpInside);
     window_->tap({140, 120});
-    EXPECT_EQ(loggedMessages(),
+    EXPECT_EQ(actionLogMessages(),
               (std::vector<std::string>{"Page:ButtonScreen", "Action:nextBtnPressed:", "Action:alsoPressed:"}));
 }
 
@@ -125,7 +111,7 @@ TEST_F(TrackingHooks, GestureTapWritesNothing) {
     screen->view()->addGestureRecognizer(tap);
     window_->tap({20, 400});
     EXPECT_EQ(screen->taps, 1);
-    EXPECT_EQ(loggedMessages(), std::vector<std::string>{"Page:ButtonScreen"});
+    EXPECT_EQ(actionLogMessages(), std::vector<std::string>{"Page:ButtonScreen"});
 }
 
 }  // namespace
