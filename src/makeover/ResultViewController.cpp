@@ -8,6 +8,7 @@ namespace velorin {
 void ResultViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     const auto root = view();
+    root->setBackgroundColor(platform::UIColor::white());
     resultImageView_ = std::make_shared<platform::UIImageView>(root->bounds());
     resultImageView_->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     if (const auto session = AppDelegate::shared()) {

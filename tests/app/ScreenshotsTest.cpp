@@ -1,0 +1,433 @@
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "AppTestSupport.h"
+#include "config/ParameterTable.h"
+#include "config/loadParameterPlist.h"
+#include "makeover/CourseViewController.h"
+#include "makeover/ResultViewController.h"
+#include "platform/clients/CommunityFeedViewController.h"
+#include "platform/render/RenderTestSupport.h"
+#include "platform/render/Renderer.h"
+#include "platform/storage/Bundle.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/UserDefaults.h"
+#include "platform/ui/UIAlertView.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UINavigationBar.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/values/PropertyList.h"
+#include "support/LoopbackServer.h"
+#include "ui/ClickImage.h"
+
+namespace velorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Rect;
+using platform::testing::Frame;
+using platform::testing::Rgba;
+
+constexpr double kScale = Frame::kScale;
+const Rgba kWhite{255, 255, 255, 255};
+
+// A makeover server that receives the photo upload and keeps it waiting until the server goes, so
+// that the upload screen stays in its waiting state for as long as a test looks at it.
+class HeldUploadServer {
+public:
+    HeldUploadServer() {
+        loopback_.server().Post("/upload", [this](const auto&, auto& response) {
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return stopping_; });
+            response.status = 503;
+        });
+        loopback_.start();
+    }
+    ~HeldUploadServer() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        released_.notify_all();
+    }
+
+    std::string uploadAddress() const { return loopback_.url("/upload"); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool stopping_ = false;
+    testsupport::LoopbackServer loopback_;
+};
+
+// A copy of the resources whose configuration sends the photo upload to `uploadAddress`.
+class BundleUploadingTo {
+public:
+    BundleUploadingTo(const std::string& sourceResources, const std::string& uploadAddress) {
+        for (const auto& entry : fs::directory_iterator(sourceResources)) {
+            if (entry.path().filename() != "Parameter.plist") {
+                fs::copy(entry.path(), fs::path(folder_.path()) / entry.path().filename(), fs::copy_options::recursive);
+            }
+        }
+        const auto bytes = platform::readFile(sourceResources + "/Parameter.plist");
+        std::optional<platform::Value> parameters = platform::parsePropertyList(bytes.value_or(platform::Bytes{}));
+        platform::Map* table = parameters ? parameters->map() : nullptr;
+        platform::Value* addresses = table != nullptr ? table->find("URL") : nullptr;
+        if (addresses != nullptr && addresses->map() != nullptr) {
+            addresses->map()->set("upLoadImageURL", platform::List{"http://127.0.0.1:9/unused", uploadAddress});
+        }
+        platform::writeFileAtomically(folder_.file("Parameter.plist"),
+                                      platform::toXmlPropertyList(parameters.value_or(platform::Value())).value_or(""));
+    }
+
+    const std::string& path() const { return folder_.path(); }
+
+private:
+    testsupport::TempDir folder_;
+};
+
+std::string fixture(const std::string& name) {
+    const char* folder = std::getenv("VELORIN_TEST_FIXTURES");
+    return (folder != nullptr ? std::string(folder) : std::string(VELORIN_SOURCE_RESOURCES "/../tests/fixtures")) + "/" +
+           name;
+}
+
+// A picture with no face in it: diagonal colour bands.
+platform::UIImagePtr bandsPicture() {
+    cv::Mat pixels(480, 360, CV_8UC4);
+    for (int y = 0; y < pixels.rows; ++y) {
+        for (int x = 0; x < pixels.cols; ++x) {
+            const int band = ((x + y) / 60) % 3;
+            pixels.at<cv::Vec4b>(y, x) = band == 0   ? cv::Vec4b(220, 60, 40, 255)
+                                         : band == 1 ? cv::Vec4b(40, 160, 90, 255)
+                                                     : cv::Vec4b(50, 70, 200, 255);
+        }
+    }
+    return platform::UIImage::imageWithPixels(pixels);
+}
+
+Rect frameInWindow(const platform::UIView& view) { return view.convertRectToView(view.bounds(), nullptr); }
+
+// The middle third of a centred one-line label's line, in window points: glyphs paint there
+// whatever the text's width, and nothing else inside the label's frame does (a button's rounded
+// ends, a bar's side items).
+Rect middleOfLine(const Rect& labelFrame, const platform::UIFont& font) {
+    const double lineHeight = font.pointSize * 1.2;
+    return {labelFrame.minX() + labelFrame.size.width / 3, labelFrame.midY() - lineHeight / 2,
+            labelFrame.size.width / 3, lineHeight};
+}
+
+Rect middleOfLine(const platform::UILabel& label) { return middleOfLine(frameInWindow(label), label.font()); }
+
+// How far, on average over the image's opaque pixels and their colour channels, the picture drawn
+// where an aspect-fit image view shows its image is from the image itself, scaled to that size.
+// An image less than half opaque is too little to tell from what is behind it: infinitely far.
+double distanceFromItsImage(const Frame& drawn, const platform::UIImageView& view) {
+    const platform::UIImage& image = *view.image();
+    const Rect frame = frameInWindow(view);
+    const double fit = std::min(frame.size.width / image.size().width, frame.size.height / image.size().height);
+    const cv::Size fitted(static_cast<int>(image.size().width * fit * kScale),
+                          static_cast<int>(image.size().height * fit * kScale));
+    cv::Mat expected;
+    cv::resize(image.pixels(), expected, fitted, 0, 0, cv::INTER_AREA);
+    // One pixel in from every edge, where the drawing blends with what is around the picture.
+    const cv::Rect inner(1, 1, fitted.width - 2, fitted.height - 2);
+    const cv::Rect shown(static_cast<int>(std::ceil(frame.midX() * kScale - fitted.width / 2.0)) + 1,
+                         static_cast<int>(std::ceil(frame.midY() * kScale - fitted.height / 2.0)) + 1, inner.width,
+                         inner.height);
+    cv::Mat alpha;
+    cv::extractChannel(expected(inner), alpha, 3);
+    const cv::Mat opaque = alpha == 255;
+    if (cv::countNonZero(opaque) < inner.area() / 2) {
+        return std::numeric_limits<double>::infinity();
+    }
+    cv::Mat difference;
+    cv::absdiff(drawn.pixels()(shown), expected(inner), difference);
+    const cv::Scalar mean = cv::mean(difference, opaque);
+    return (mean[0] + mean[1] + mean[2]) / 3;
+}
+
+constexpr double kSameImage = 12;
+
+bool isLight(const Rgba& pixel) { return pixel.red > 200 && pixel.green > 200 && pixel.blue > 200; }
+
+std::shared_ptr<platform::UILabel> labelShowing(const platform::UIView& root, const std::string& text) {
+    for (const auto& subview : root.subviews()) {
+        if (const auto label = std::dynamic_pointer_cast<platform::UILabel>(subview); label && label->text() == text) {
+            return label;
+        }
+        if (auto found = labelShowing(*subview, text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class Screenshots;
+
+struct ScreenCase {
+    const char* name;
+    void (Screenshots::*show)();
+    void (Screenshots::*expectKeyViewsPainted)(const Frame&);
+};
+
+// The launched app in its window of 375 × 667 points, driven to one of its screens and drawn at
+// scale 2 once everything due has run and every transition has ended. The picture is written to
+// VELORIN_SCREENSHOT_DIR when that is set, so that a person can look at it.
+class Screenshots : public AppTest, public ::testing::WithParamInterface<ScreenCase> {
+public:
+    void showHome() {}
+
+    void expectHomeShowsTheAppName(const Frame& drawn) {
+        const auto name = std::dynamic_pointer_cast<platform::UILabel>(home()->topViewController()->view()->subviews().at(0));
+        ASSERT_NE(name, nullptr);
+        ASSERT_FALSE(name->text().empty());
+        EXPECT_GT(drawn.countDifferentIn(middleOfLine(*name), kWhite, 60), 300);
+    }
+
+    void showCommunityFeed() {
+        home()->pushViewController(community.feedViewController(), true);
+        settle();
+    }
+
+    void expectFeedShowsItsTitleAndSignInButton(const Frame& drawn) {
+        ASSERT_NE(std::dynamic_pointer_cast<platform::CommunityFeedViewController>(home()->topViewController()), nullptr);
+        const auto bar = home()->navigationBar();
+        const Rgba barColour = drawn.at({frameInWindow(*bar).minX() + 150, frameInWindow(*bar).minY() + 2});
+        // The bar's own view of where its title label is: the label does not know the bar as its superview.
+        const Rect title = bar->convertRectToView(bar->titleLabel()->frame(), nullptr);
+        EXPECT_GT(drawn.countDifferentIn(middleOfLine(title, bar->titleLabel()->font()), barColour, 60), 100);
+        const auto signIn = std::dynamic_pointer_cast<platform::UIButton>(bar->rightView());
+        ASSERT_NE(signIn, nullptr);
+        EXPECT_EQ(signIn->currentTitle(), "登录");
+        EXPECT_GT(drawn.countDifferentIn(middleOfLine(*signIn->titleLabel()), barColour, 60), 100);
+    }
+
+    void showCommunitySignIn() {
+        showCommunityFeed();
+        tapCentreOf(*home()->navigationBar()->rightView());
+    }
+
+    void expectSignInShowsIconTextsAndButton(const Frame& drawn) {
+        const auto stack = std::dynamic_pointer_cast<platform::UINavigationController>(home()->presentedViewController());
+        ASSERT_NE(stack, nullptr);
+        const auto& view = *stack->topViewController()->view();
+        const Rgba background{255, 245, 247, 255};
+        int checked = 0;
+        for (const auto& subview : view.subviews()) {
+            SCOPED_TRACE(std::string(subview->className()));
+            if (const auto label = std::dynamic_pointer_cast<platform::UILabel>(subview)) {
+                EXPECT_GT(drawn.countDifferentIn(middleOfLine(*label), background, 60), 100) << label->text();
+            } else if (const auto icon = std::dynamic_pointer_cast<platform::UIImageView>(subview)) {
+                ASSERT_NE(icon->image(), nullptr);
+                EXPECT_LT(distanceFromItsImage(drawn, *icon), kSameImage);
+            } else if (const auto button = std::dynamic_pointer_cast<platform::UIButton>(subview)) {
+                const Rect frame = frameInWindow(*button);
+                EXPECT_GT(drawn.countDifferentIn(frame, background, 30),
+                          static_cast<int>(frame.size.width * frame.size.height * kScale * kScale * 0.8));
+                EXPECT_GT(drawn.countIn(middleOfLine(*button->titleLabel()), isLight), 100);
+            } else {
+                continue;
+            }
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+    }
+
+    void showUploadScreen() { openUploadScreenWith(platform::UIImage::imageWithContentsOfFile(fixture("astronaut.jpg"))); }
+
+    void expectUploadScreenShowsThePhotoTipAndButtons(const Frame& drawn) {
+        ASSERT_FALSE(platform::visibleAlert(*delegate->window()).has_value());
+        const auto photo = photoView();
+        ASSERT_NE(photo, nullptr);
+        ASSERT_NE(photo->image(), nullptr);
+        EXPECT_LT(distanceFromItsImage(drawn, *photo), kSameImage);
+        const auto tip = tipView();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_NE(tip->image(), nullptr);
+        EXPECT_LT(distanceFromItsImage(drawn, *tip), kSameImage);
+        for (const auto& button : {upload_->nextBtn(), upload_->reTakePhoto()}) {
+            ASSERT_NE(button, nullptr);
+            const Rect frame = frameInWindow(*button);
+            const Rgba fill = drawn.at({frame.minX() + frame.size.width / 5, frame.midY()});
+            EXPECT_GT(drawn.countDifferentIn(middleOfLine(*button->titleLabel()), fill, 60), 100)
+                << button->currentTitle().value_or("");
+        }
+    }
+
+    void showWaitingOverlay() {
+        showUploadScreen();
+        tapCentreOf(*upload_->nextBtn());
+    }
+
+    void expectOverlaySpinnerAndTextOnItsDarkBox(const Frame& drawn) {
+        const auto& overlay = *upload_->HUD();
+        ASSERT_TRUE(overlay.isShown());
+        const Rect box = frameInWindow(*overlay.bezelView());
+        EXPECT_LT(drawn.at({box.minX() + 6, box.midY()}).red, 100);
+        EXPECT_GT(drawn.countIn(frameInWindow(*overlay.activityIndicator()), isLight), 100);
+        EXPECT_GT(drawn.countIn(middleOfLine(*overlay.label()), isLight), 100);
+    }
+
+    void showNoFaceAlert() { openUploadScreenWith(bandsPicture()); }
+
+    void expectAlertShowsItsTitleMessageAndButton(const Frame& drawn) {
+        const auto alert = platform::visibleAlert(*delegate->window());
+        ASSERT_TRUE(alert.has_value());
+        const Rgba box{247, 247, 247, 255};
+        for (const std::string& text : {alert->title, alert->message}) {
+            const auto label = labelShowing(*delegate->window(), text);
+            ASSERT_NE(label, nullptr) << text;
+            EXPECT_GT(drawn.countDifferentIn(middleOfLine(*label), box, 60), 100) << text;
+        }
+        EXPECT_GT(drawn.countDifferentIn(alert->buttonFrames.at(0), box, 60), 100);
+        // The upload screen behind is dimmed: its white shows grey.
+        EXPECT_LT(drawn.at({5, 300}).red, 200);
+    }
+
+    void showResult() {
+        showUploadScreen();
+        delegate->setMakeUpImage(bandsPicture());
+        upload_->presentViewController(
+            platform::UINavigationController::initWithRootViewController(std::make_shared<ResultViewController>()), true);
+        settle();
+    }
+
+    void expectResultShowsTheMadeUpImage(const Frame& drawn) {
+        const auto stack = std::dynamic_pointer_cast<platform::UINavigationController>(upload_->presentedViewController());
+        ASSERT_NE(stack, nullptr);
+        const auto result = std::dynamic_pointer_cast<ResultViewController>(stack->topViewController());
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(result->resultImageView()->image(), delegate->makeUpImage());
+        EXPECT_LT(distanceFromItsImage(drawn, *result->resultImageView()), kSameImage);
+    }
+
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        platform::UserDefaults::resetStandardForTesting();
+        bundle_ = std::make_unique<BundleUploadingTo>(sourceResources_, server_.uploadAddress());
+        platform::Bundle::main().setResourcePath(bundle_->path());
+        const std::optional<ParameterTable> parameters = loadParameterPlist::loadParameter();
+        ASSERT_TRUE(parameters.has_value());
+        ASSERT_EQ(addressNamed(*parameters, "upLoadImageURL"), server_.uploadAddress());
+        launch();
+        settle();
+    }
+
+    void TearDown() override {
+        delegate->window()->setRootViewController(nullptr);
+        AppTest::TearDown();
+        platform::Bundle::main().setResourcePath(sourceResources_);
+        platform::UserDefaults::resetStandardForTesting();
+    }
+
+    // Runs what is due, then lets every transition and fade end.
+    void settle() {
+        platform::RunLoop::main().runUntilIdle();
+        platform::RunLoop::main().advance(1.0);
+        platform::RunLoop::main().runUntilIdle();
+    }
+
+    void tapCentreOf(const platform::UIView& view) {
+        const Rect frame = frameInWindow(view);
+        delegate->window()->tap({frame.midX(), frame.midY()});
+        settle();
+    }
+
+    std::string outputFolder() const {
+        const char* folder = std::getenv("VELORIN_SCREENSHOT_DIR");
+        return folder != nullptr && *folder != '\0' ? folder : output_.path();
+    }
+
+    std::shared_ptr<platform::UINavigationController> home() const { return delegate->navController(); }
+
+    // As the camera screen leaves it: the photo in the session, the upload screen pushed onto the
+    // makeover stack that the home screen presents.
+    void openUploadScreenWith(platform::UIImagePtr photo) {
+        delegate->setDeviceInfo(platform::makeSharedMap({{"UUID", "0123456789ABCDEF"}, {"deviceType", "x86_64"}}));
+        delegate->setGetImage(std::move(photo));
+        const auto makeover = platform::UINavigationController::initWithRootViewController(
+            std::make_shared<platform::UIViewController>());
+        home()->presentViewController(makeover, false);
+        upload_ = std::make_shared<CourseViewController>();
+        makeover->pushViewController(upload_, true);
+        settle();
+    }
+
+    std::shared_ptr<ClickImage> photoView() const {
+        for (const auto& subview : upload_->view()->subviews()) {
+            if (auto photo = std::dynamic_pointer_cast<ClickImage>(subview)) {
+                return photo;
+            }
+        }
+        return nullptr;
+    }
+
+    // The picture of advice above the photo.
+    std::shared_ptr<platform::UIImageView> tipView() const {
+        for (const auto& subview : upload_->view()->subviews()) {
+            auto view = std::dynamic_pointer_cast<platform::UIImageView>(subview);
+            if (view && !std::dynamic_pointer_cast<ClickImage>(view) && frameInWindow(*view).maxY() < 300) {
+                return view;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<CourseViewController> upload_;
+
+private:
+    const std::string sourceResources_ = platform::Bundle::main().resourcePath();
+    HeldUploadServer server_;
+    std::unique_ptr<BundleUploadingTo> bundle_;
+    testsupport::TempDir output_;
+};
+
+TEST_P(Screenshots, ScreenDrawsItsKeyViewsInsideTheirFrames) {
+    (this->*GetParam().show)();
+
+    platform::Renderer renderer;
+    const platform::RenderSurface& surface = renderer.render(*delegate->window(), kScale);
+    const std::optional<platform::Bytes> png = surface.toPNG();
+    ASSERT_TRUE(png.has_value());
+    ASSERT_TRUE(platform::createDirectories(outputFolder()));
+    EXPECT_TRUE(platform::writeFileAtomically(outputFolder() + "/" + GetParam().name + ".png", *png));
+
+    const Frame drawn(surface.toRGBA());
+    ASSERT_EQ(drawn.pixels().cols, 750);
+    ASSERT_EQ(drawn.pixels().rows, 1334);
+    (this->*GetParam().expectKeyViewsPainted)(drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppScreens, Screenshots,
+    ::testing::Values(
+        ScreenCase{"Home", &Screenshots::showHome, &Screenshots::expectHomeShowsTheAppName},
+        ScreenCase{"CommunityFeed", &Screenshots::showCommunityFeed,
+                   &Screenshots::expectFeedShowsItsTitleAndSignInButton},
+        ScreenCase{"CommunitySignIn", &Screenshots::showCommunitySignIn,
+                   &Screenshots::expectSignInShowsIconTextsAndButton},
+        ScreenCase{"Upload", &Screenshots::showUploadScreen, &Screenshots::expectUploadScreenShowsThePhotoTipAndButtons},
+        ScreenCase{"UploadWaitingOverlay", &Screenshots::showWaitingOverlay,
+                   &Screenshots::expectOverlaySpinnerAndTextOnItsDarkBox},
+        ScreenCase{"UploadNoFaceAlert", &Screenshots::showNoFaceAlert,
+                   &Screenshots::expectAlertShowsItsTitleMessageAndButton},
+        ScreenCase{"Result", &Screenshots::showResult, &Screenshots::expectResultShowsTheMadeUpImage}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velorin::testing
