@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include "PhonePhoto.h"
 #include "makeover/FaceDetection.h"
 #include "makeover/FaceSearch.h"
 #include "platform/image/UIImage.h"
@@ -18,36 +19,17 @@
 
 namespace {
 
-// The astronaut portrait scaled to a phone camera's width; its lower part is mirrored downwards to a
-// camera's 3:4 frame, so the whole photo has texture and still one face.
-const platform::UIImage& phonePhoto() {
-    static const platform::UIImagePtr photo = [] {
-        const cv::Mat astronaut = cv::imread(VELORIN_SOURCE_RESOURCES "/../tests/fixtures/astronaut.png");
-        if (astronaut.empty()) {
-            throw std::runtime_error("the astronaut fixture is missing");
-        }
-        cv::Mat wide;
-        cv::resize(astronaut, wide, cv::Size(3024, 3024), 0, 0, cv::INTER_LINEAR);
-        cv::Mat framed;
-        cv::copyMakeBorder(wide, framed, 0, 4032 - 3024, 0, 0, cv::BORDER_REFLECT);
-        cv::Mat rgba;
-        cv::cvtColor(framed, rgba, cv::COLOR_BGR2RGBA);
-        return platform::UIImage::imageWithPixels(rgba);
-    }();
-    return *photo;
-}
-
 // Both in every iteration, taking turns at going first, so that the load of the machine weighs on
 // both alike; the counters give each one's mean and the check's overhead over the bare detection.
 void faceDetectBesideBareDetection(benchmark::State& state) {
     velorin::FaceDetection detection;
-    if (!detection.FaceDetect(phonePhoto())) {
+    if (!detection.FaceDetect(*phonePhoto())) {
         state.SkipWithError("no face found");
         return;
     }
     cv::CascadeClassifier classifier(
         platform::Bundle::main().pathForResource("haarcascade_frontalface_alt", "xml").value_or(""));
-    const cv::Mat small = velorin::equalisedHalfSizeGrey(detection.CreateIplImageFromUIImage(phonePhoto()));
+    const cv::Mat small = velorin::equalisedHalfSizeGrey(detection.CreateIplImageFromUIImage(*phonePhoto()));
     std::vector<cv::Rect> faces;
 
     const auto timed = [](auto&& work) {
@@ -55,7 +37,7 @@ void faceDetectBesideBareDetection(benchmark::State& state) {
         work();
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    const auto check = [&] { benchmark::DoNotOptimize(detection.FaceDetect(phonePhoto())); };
+    const auto check = [&] { benchmark::DoNotOptimize(detection.FaceDetect(*phonePhoto())); };
     const auto bare = [&] {
         classifier.detectMultiScale(small, faces, 1.1, 2, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(40, 40), cv::Size());
         benchmark::DoNotOptimize(faces.data());
@@ -85,7 +67,7 @@ void preparationAndCrop(benchmark::State& state) {
     velorin::FaceDetection detection;
     const cv::Rect face(260, 120, 300, 300);
     for (auto _ : state) {
-        const cv::Mat photo = detection.CreateIplImageFromUIImage(phonePhoto());
+        const cv::Mat photo = detection.CreateIplImageFromUIImage(*phonePhoto());
         benchmark::DoNotOptimize(velorin::equalisedHalfSizeGrey(photo).data);
         cv::Mat crop;
         cv::cvtColor(photo(velorin::fullSizeRect(face)), crop, cv::COLOR_BGR2RGB);

@@ -8,6 +8,7 @@
 
 #include "makeover/MakeoverRequests.h"
 #include "platform/runtime/RunLoop.h"
+#include "support/ReceivedParts.h"
 #include "support/LoopbackServer.h"
 
 namespace velorin {
@@ -17,18 +18,7 @@ using platform::Bytes;
 using platform::HttpRequest;
 using platform::Map;
 
-struct ReceivedPart {
-    std::string name;
-    std::string fileName;
-    std::string contentType;
-    std::string content;
-    friend bool operator==(const ReceivedPart&, const ReceivedPart&) = default;
-};
-
-std::ostream& operator<<(std::ostream& stream, const ReceivedPart& part) {
-    return stream << "{" << part.name << ", " << part.fileName << ", " << part.contentType << ", " << part.content
-                  << "}";
-}
+using testsupport::ReceivedPart;
 
 struct Arrival {
     std::string method;
@@ -50,15 +40,7 @@ protected:
                                            const httplib::ContentReader& read) {
             Arrival arrival = arrivalOf(request);
             if (request.is_multipart_form_data()) {
-                read(
-                    [&](const httplib::MultipartFormData& header) {
-                        arrival.parts.push_back({header.name, header.filename, header.content_type, ""});
-                        return true;
-                    },
-                    [&](const char* data, std::size_t length) {
-                        arrival.parts.back().content.append(data, length);
-                        return true;
-                    });
+                arrival.parts = testsupport::readMultipartParts(read);
                 response.set_header("Set-Cookie", "makeover=m-42; Path=/");
             } else {
                 read([&](const char* data, std::size_t length) {

@@ -6,6 +6,7 @@
 
 #include "NetTestSupport.h"
 #include "platform/net/FormDataRequest.h"
+#include "support/ReceivedParts.h"
 #include "support/TempDir.h"
 
 using platform::Bytes;
@@ -15,18 +16,7 @@ using platform::PostFormat;
 
 namespace {
 
-struct ReceivedPart {
-    std::string name;
-    std::string fileName;
-    std::string contentType;
-    std::string content;
-    friend bool operator==(const ReceivedPart&, const ReceivedPart&) = default;
-};
-
-std::ostream& operator<<(std::ostream& stream, const ReceivedPart& part) {
-    return stream << "{" << part.name << ", " << part.fileName << ", " << part.contentType << ", " << part.content
-                  << "}";
-}
+using testsupport::ReceivedPart;
 
 class FormDataRequestTest : public nettest::NetTest {
 protected:
@@ -35,15 +25,7 @@ protected:
         server_.server().Post("/multipart", [this](const httplib::Request& request, httplib::Response& response,
                                                    const httplib::ContentReader& read) {
             contentType_ = request.get_header_value("Content-Type");
-            read(
-                [this](const httplib::MultipartFormData& header) {
-                    parts_.push_back({header.name, header.filename, header.content_type, ""});
-                    return true;
-                },
-                [this](const char* data, std::size_t length) {
-                    parts_.back().content.append(data, length);
-                    return true;
-                });
+            parts_ = testsupport::readMultipartParts(read);
             response.set_content("ok", "text/plain");
         });
         server_.server().Post("/form", [this](const httplib::Request& request, httplib::Response& response) {
