@@ -44,11 +44,15 @@ UINavigationBar::UINavigationBar() : titleLabel_(std::make_shared<UILabel>()) {
     setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
     titleLabel_->setTextAlignment(NSTextAlignment::Center);
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
-    addSubview(titleLabel_);
 }
 
 void UINavigationBar::showItem(const UINavigationItem& top, const UINavigationItem* previous,
                                std::weak_ptr<ActionTarget> backTarget) {
+    // Added here rather than in the constructor, where the bar is not yet shared and its subviews
+    // could not know their superview.
+    if (titleLabel_->superview().get() != this) {
+        addSubview(titleLabel_);
+    }
     titleLabel_->setText(top.title());
     std::shared_ptr<UIView> left;
     if (top.leftBarButtonItem()) {

@@ -46,6 +46,15 @@ TEST_F(NavigationBar, ShowsTheTopScreensTitle) {
     EXPECT_EQ(navigation->navigationBar()->titleLabel()->text(), "Start");
 }
 
+TEST_F(NavigationBar, TitleSitsInTheBarInTheWindow) {
+    const auto& title = navigation->navigationBar()->titleLabel();
+    EXPECT_EQ(title->superview(), navigation->navigationBar());
+    EXPECT_EQ(title->window(), window);
+    const Rect inWindow = title->convertRectToView(title->bounds(), nullptr);
+    EXPECT_GE(inWindow.minY(), 20);
+    EXPECT_GT(inWindow.minX(), 0);
+}
+
 TEST_F(NavigationBar, TouchedBarButtonItemSendsItsActionThroughTheActionHook) {
     root->navigationItem().setRightBarButtonItem(
         std::make_shared<UIBarButtonItem>("Done", UIBarButtonItemStyle::Done, actions, "donePressed:"));
