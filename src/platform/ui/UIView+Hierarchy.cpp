@@ -163,9 +163,18 @@ void UIView::notifyDidMoveToWindow() {
     }
 }
 
-void UIView::setNeedsLayout() { needsLayout_ = true; }
+void UIView::setNeedsLayout() {
+    needsLayout_ = true;
+    for (UIView* view = this; view != nullptr; view = view->superview_.lock().get()) {
+        view->layoutPendingBelow_ = true;
+    }
+}
 
 void UIView::layoutIfNeeded() {
+    if (!layoutPendingBelow_) {
+        return;
+    }
+    layoutPendingBelow_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

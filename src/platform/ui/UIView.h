@@ -226,6 +226,8 @@ private:
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;
     bool needsLayout_ = true;
+    // This view or one below it waits for layout, so layoutIfNeeded skips the trees that do not.
+    bool layoutPendingBelow_ = true;
 
     std::weak_ptr<UIView> superview_;
     std::vector<std::shared_ptr<UIView>> subviews_;

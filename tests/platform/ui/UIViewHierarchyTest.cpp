@@ -235,5 +235,25 @@ TEST(ViewLayout, RunsOnceAfterAResizeAndNotAfterAMove) {
     EXPECT_EQ(view->layouts, 2);
 }
 
+TEST(ViewLayout, RootPassReachesADeepViewThatAsksAndOnlyIt) {
+    auto root = std::make_shared<LayoutCountingView>(Rect(0, 0, 100, 100));
+    auto middle = std::make_shared<LayoutCountingView>(Rect(0, 0, 50, 50));
+    auto deep = std::make_shared<LayoutCountingView>(Rect(0, 0, 10, 10));
+    auto sibling = std::make_shared<LayoutCountingView>(Rect(50, 50, 10, 10));
+    root->addSubview(middle);
+    middle->addSubview(deep);
+    root->addSubview(sibling);
+    root->layoutIfNeeded();
+    ASSERT_EQ(deep->layouts, 1);
+
+    deep->setNeedsLayout();
+    root->layoutIfNeeded();
+
+    EXPECT_EQ(deep->layouts, 2);
+    EXPECT_EQ(middle->layouts, 1);
+    EXPECT_EQ(sibling->layouts, 1);
+    EXPECT_EQ(root->layouts, 1);
+}
+
 }  // namespace
 }  // namespace platform
