@@ -71,6 +71,15 @@ TEST_F(LoadVoiceOnDisk, ANewSoundInTheCallersPlaceStopsTheOldOne) {
     EXPECT_FALSE(audiotest::isOpenInThisProcess(output));
 }
 
+TEST_F(LoadVoiceOnDisk, EveryCallSetsThePlaybackCategoryAgain) {
+    ASSERT_NE(LoadVoice::loadSaveImgSound("err", false), nullptr);
+    platform::AudioSession::sharedInstance().setCategory(platform::AudioSessionCategory::SoloAmbient);
+
+    ASSERT_NE(LoadVoice::loadSaveImgSound("err", false), nullptr);
+
+    EXPECT_EQ(platform::AudioSession::sharedInstance().category(), platform::AudioSessionCategory::Playback);
+}
+
 TEST(LoadVoice, UnknownSoundGivesNoPlayer) {
     EXPECT_EQ(LoadVoice::loadSaveImgSound("applause", true), nullptr);
     EXPECT_EQ(LoadVoice::getSoundObject("result", "mp3"), nullptr);
