@@ -34,7 +34,7 @@ int launchAndExit(const std::string& program, const std::vector<std::string>& ar
     platform::applyHostOptions(options);
     launchVelorin();
     platform::RunLoop::main().runUntilIdle();
-    terminateVelorin();
+    platform::terminateApplication();
     return 0;
 }
 
@@ -42,13 +42,6 @@ int launchAndExit(const std::string& program, const std::vector<std::string>& ar
 
 bool launchVelorin(const platform::Map& launchOptions) {
     return platform::runApplication(std::make_shared<AppDelegate>(), launchOptions);
-}
-
-void terminateVelorin() {
-    platform::UIApplication& application = platform::UIApplication::sharedApplication();
-    if (const auto& delegate = application.delegate()) {
-        delegate->willTerminate(application);
-    }
 }
 
 int runVelorin(int argc, char** argv) {
@@ -60,7 +53,7 @@ int runVelorin(int argc, char** argv) {
         return launchAndExit(program, arguments);
     }
     const int status = platform::runDesktopHost(argc, argv, [] { launchVelorin(); });
-    terminateVelorin();
+    platform::terminateApplication();
     return status;
 }
 

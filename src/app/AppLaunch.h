@@ -8,9 +8,6 @@ namespace velorin {
 // it; answers what the launch answers.
 bool launchVelorin(const platform::Map& launchOptions = {});
 
-// The application is about to end: its delegate is told (and writes its last action-log line).
-void terminateVelorin();
-
 // The whole process: the desktop host reads its options from the arguments, the app launches, and
 // the main loop runs until the app is told to stop (its window closed; SIGINT or SIGTERM without
 // a display), then the app ends. With "--exit-after-launch" among the host's options, it runs

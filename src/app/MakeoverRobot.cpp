@@ -10,6 +10,7 @@
 #include "app/AppLaunch.h"
 #include "makeover/CourseViewController.h"
 #include "makeover/ResultViewController.h"
+#include "platform/ui/UIApplication.h"
 #include "platform/image/UIImage.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
@@ -190,7 +191,7 @@ int runMakeoverRobot(const MakeoverRobotOptions& options) {
     const Deadline deadline(options.timeLimitSeconds);
     launchVelorin();
     const int status = makeOneMakeover(options, photo, deadline);
-    terminateVelorin();
+    platform::terminateApplication();
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/runtime/ProgramLauncher.h"
+#include "platform/storage/UserDefaults.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
 
@@ -61,6 +62,14 @@ bool runApplication(std::shared_ptr<UIApplicationDelegate> delegate, const Map& 
     application.setDelegate(std::move(delegate));
     const auto& installed = application.delegate();
     return installed == nullptr || installed->didFinishLaunchingWithOptions(application, launchOptions);
+}
+
+void terminateApplication() {
+    UIApplication& application = UIApplication::sharedApplication();
+    if (const auto& delegate = application.delegate()) {
+        delegate->willTerminate(application);
+    }
+    UserDefaults::standard().synchronize();
 }
 
 }  // namespace platform

@@ -80,4 +80,8 @@ private:
 // has launched; answers what it answers. The desktop host then runs the main loop.
 bool runApplication(std::shared_ptr<UIApplicationDelegate> delegate, const Map& launchOptions = {});
 
+// The end of the process: tells the delegate the app is about to terminate, then writes the user
+// defaults that still wait for their delayed write, so no change made just before is lost.
+void terminateApplication();
+
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "ScreenTestSupport.h"
+#include "platform/storage/AppFolders.h"
+#include "platform/storage/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "support/TempDir.h"
 
@@ -28,6 +30,30 @@ protected:
 
     UIApplication& application = UIApplication::sharedApplication();
 };
+
+class TerminationRecorder : public UIApplicationDelegate {
+public:
+    void willTerminate(UIApplication&) override { told = true; }
+    bool told = false;
+};
+
+TEST_F(UIApplicationTest, TerminationTellsTheDelegateAndWritesTheUserDefaultsStillWaiting) {
+    const testsupport::TempDir data;
+    AppFolders::setDataRoot(data.path());
+    UserDefaults::resetStandardForTesting();
+    const auto delegate = std::make_shared<TerminationRecorder>();
+    application.setDelegate(delegate);
+    UserDefaults::standard().setString("evaluateFlag", "EVALUATE");
+
+    terminateApplication();
+    // The next start reads the file again; nothing that was only in memory survives.
+    UserDefaults::resetStandardForTesting();
+
+    EXPECT_TRUE(delegate->told);
+    EXPECT_EQ(UserDefaults::standard().stringForKey("evaluateFlag"), "EVALUATE");
+    UserDefaults::resetStandardForTesting();
+    AppFolders::setDataRoot("");
+}
 
 TEST_F(UIApplicationTest, StatusBarHiddenStateKeepsTheLastAnimation) {
     application.setStatusBarHidden(true, UIStatusBarAnimation::Slide);
