@@ -52,7 +52,9 @@ inline std::vector<char> fileBytes(const std::string& path) {
 inline std::vector<std::int16_t> rawSamples(const std::string& path) {
     const std::vector<char> bytes = fileBytes(path);
     std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    }
     return samples;
 }
 
