@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double width = std::atof(argv[3]);
+    // A page wider than this is no screen's; the bound also keeps the pixel sizes within int.
+    constexpr double kWidestPage = 10000;
+    if (!(width > 0 && width <= kWidestPage)) {
+        std::fprintf(stderr, "WIDTH must be a number of points from 1 to %.0f\n", kWidestPage);
+        return 2;
+    }
     const std::string address = platform::fileAddressOfPath(path);
     platform::WebPage page(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), address,
                            platform::WebResourceFolder::ofPageAt(address));
