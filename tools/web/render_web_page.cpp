@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // A page wider than this is no screen's; the bound also keeps the pixel sizes within int.
     constexpr double kWidestPage = 10000;
     if (!(width > 0 && width <= kWidestPage)) {
-        std::fprintf(stderr, "WIDTH must be a number of points from 1 to %.0f\n", kWidestPage);
+        std::fprintf(stderr, "WIDTH must be a positive number of points, at most %.0f\n", kWidestPage);
         return 2;
     }
     const std::string address = platform::fileAddressOfPath(path);
