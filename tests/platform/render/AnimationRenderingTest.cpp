@@ -18,11 +18,6 @@ const Rgba kBlue{0, 0, 255, 255};
 
 class AnimationRendering : public testing::RenderTest {
 protected:
-    void TearDown() override {
-        RunLoop::main().reset();
-        RenderTest::TearDown();
-    }
-
     std::shared_ptr<UIView> addView(Rect frame, UIColor color) {
         auto view = std::make_shared<UIView>(frame);
         view->setBackgroundColor(color);

@@ -16,11 +16,6 @@ const Rgba kRed{255, 0, 0, 255};
 
 class OverlayRendering : public testing::RenderTest {
 protected:
-    void TearDown() override {
-        RunLoop::main().reset();
-        RenderTest::TearDown();
-    }
-
     // A screen whose left half is black and right half white, with a red popup in the middle over a
     // backdrop of the given blur radius.
     std::shared_ptr<BlurredSnapshotView> showPopupOverHalves(double blurRadius) {

@@ -12,6 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/GeometryPrinting.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
@@ -114,6 +115,7 @@ protected:
         window->makeKeyAndVisible();
     }
     void TearDown() override {
+        RunLoop::main().reset();
         UIApplication::sharedApplication().setStatusBarHidden(false);
         installClock(nullptr);
     }

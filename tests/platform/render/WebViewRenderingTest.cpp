@@ -19,10 +19,6 @@ protected:
         webView = std::make_shared<UIWebView>(Rect(0, 0, 375, 667));
         window->addSubview(webView);
     }
-    void TearDown() override {
-        RunLoop::main().reset();
-        RenderTest::TearDown();
-    }
 
     void load(const std::string& html) {
         const std::string folder = std::string(VELORIN_SOURCE_RESOURCES) + "/html";
