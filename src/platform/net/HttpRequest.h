@@ -61,7 +61,7 @@ public:
     // neither.
     void setUseCookiePersistence(bool use) { useCookies_ = use; }
     bool useCookiePersistence() const { return useCookies_; }
-    // The body goes to "<path>.download" as it arrives and is renamed to the path when the notice
+    // The body goes to a temporary file beside the path as it arrives and is renamed to the path when the notice
     // comes (whatever the status code). A failed or cancelled request leaves nothing behind, even
     // when cancelled after the body arrived. responseData() stays empty.
     void setDownloadDestinationPath(std::string path) { downloadPath_ = std::move(path); }

@@ -1,6 +1,7 @@
 #include "platform/net/Transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -14,8 +15,10 @@ namespace {
 
 constexpr long maximumRedirects = 10;
 
+// Unique per transfer, so that two requests for one destination never write into each other.
 std::string temporaryDownloadPath(const std::string& path) {
-    return path + ".download";
+    static std::atomic<std::uint64_t> next{0};
+    return path + "." + std::to_string(++next) + ".download";
 }
 
 bool isWebScheme(std::string_view scheme) {
@@ -234,10 +237,10 @@ std::optional<HttpError> Transfer::openDownloadFile() {
         return std::nullopt;
     }
     downloadWriteFailed_ = false;
-    const std::string temporary = temporaryDownloadPath(setup_.downloadPath);
-    downloadFile_ = std::fopen(temporary.c_str(), "wb");
+    temporaryPath_ = temporaryDownloadPath(setup_.downloadPath);
+    downloadFile_ = std::fopen(temporaryPath_.c_str(), "wb");
     if (downloadFile_ == nullptr) {
-        return HttpError{HttpError::FileError, "Cannot write " + temporary + ": " + std::strerror(errno)};
+        return HttpError{HttpError::FileError, "Cannot write " + temporaryPath_ + ": " + std::strerror(errno)};
     }
     return std::nullopt;
 }
@@ -249,7 +252,7 @@ void Transfer::discardDownloadFile() {
     std::fclose(downloadFile_);
     downloadFile_ = nullptr;
     std::error_code ignored;
-    std::filesystem::remove(temporaryDownloadPath(setup_.downloadPath), ignored);
+    std::filesystem::remove(temporaryPath_, ignored);
 }
 
 TransferOutcome Transfer::finish(CURLcode result) {
@@ -270,7 +273,7 @@ TransferOutcome Transfer::finish(CURLcode result) {
         const bool closed = std::fclose(downloadFile_) == 0;
         downloadFile_ = nullptr;
         outcome.download =
-            std::make_shared<FinishedDownload>(temporaryDownloadPath(setup_.downloadPath), setup_.downloadPath);
+            std::make_shared<FinishedDownload>(temporaryPath_, setup_.downloadPath);
         if (!closed) {
             outcome.error = HttpError{HttpError::FileError, "Cannot write the download to " + setup_.downloadPath};
             outcome.download.reset();

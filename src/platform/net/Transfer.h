@@ -65,6 +65,7 @@ private:
     curl_slist* headerList_ = nullptr;
     std::optional<Bytes> body_;
     std::FILE* downloadFile_ = nullptr;
+    std::string temporaryPath_;
     bool downloadWriteFailed_ = false;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 

@@ -149,7 +149,7 @@ TEST_F(CancelTest, CancelledDownloadLeavesNoFileBehind) {
     request->setDownloadDestinationPath(destination);
     auto notices = nettest::startRecorded(request);
     ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 1; }));
-    ASSERT_TRUE(std::filesystem::exists(destination + ".download"));
+    ASSERT_FALSE(std::filesystem::is_empty(folder.path()));
 
     request->cancel();
     ASSERT_TRUE(nettest::runUntilNoticed(*notices));

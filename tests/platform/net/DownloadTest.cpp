@@ -88,6 +88,21 @@ TEST_F(DownloadTest, FiftyConcurrentDownloadsLandCompleteWithNothingLeftOver) {
     EXPECT_EQ(entriesOf(folder_.path()).size(), static_cast<std::size_t>(count));
 }
 
+TEST_F(DownloadTest, TwoDownloadsToOneDestinationBothFinishAndOneFileRemains) {
+    auto notices = std::make_shared<nettest::NoticeRecorder>();
+    for (const char* path : {"/files/3", "/files/3"}) {
+        auto request = HttpRequest::requestWithURL(server_.url(path));
+        request->setDownloadDestinationPath(folder_.file("same"));
+        request->setDelegate(notices);
+        request->startAsynchronous();
+    }
+
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices, 2));
+    EXPECT_EQ(notices->events, std::vector<std::string>(2, "finished"));
+    EXPECT_EQ(readWholeFile(folder_.file("same")), contentsOfFile(3));
+    EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"same"});
+}
+
 TEST_F(DownloadTest, ReplacesAnEarlierFileAtTheDestination) {
     const std::string destination = folder_.file("file");
     std::ofstream(destination) << "an older and much longer file than the new one will be, by far";
