@@ -15,22 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A resource name may name a sub-folder ("layouts/Home.json") but never climb out of the bundle.
-bool staysInsideBundle(std::string_view name) {
-    if (name.empty() || name.front() == '/') {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 // Real sub-folders only: a symlinked folder could lead outside the bundle or back into itself.
 std::vector<std::string> sortedSubfolders(const std::string& folder) {
     std::vector<std::string> subfolders;
@@ -74,7 +58,8 @@ void Bundle::setResourcePath(std::string root) {
 
 std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& type) const {
     const std::string fileName = type.empty() ? name : name + "." + type;
-    if (!staysInsideBundle(fileName)) {
+    // A resource name may name a sub-folder ("layouts/Home.json") but never climb out of the bundle.
+    if (!staysInsideFolder(fileName)) {
         return std::nullopt;
     }
     if (std::string direct = joinPath(root_, fileName); fileExists(direct)) {

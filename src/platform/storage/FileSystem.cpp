@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -170,6 +171,21 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
         return std::nullopt;
     }
     return names;
+}
+
+bool staysInsideFolder(std::string_view relativeName) {
+    if (relativeName.empty() || relativeName.front() == '/') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= relativeName.size()) {
+        const std::size_t end = std::min(relativeName.find('/', start), relativeName.size());
+        if (relativeName.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/values/Value.h"
@@ -23,5 +24,8 @@ bool removeItem(const std::string& path);
 // Entry names of a folder in the order the file system gives them; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 std::string joinPath(const std::string& folder, const std::string& name);
+// Whether a relative name ("img/a.png") stays inside the folder it is joined to: not empty, not
+// absolute and without a ".." part. Links inside the folder are not looked at.
+bool staysInsideFolder(std::string_view relativeName);
 
 }  // namespace platform

@@ -23,6 +23,24 @@ std::vector<std::string> sortedListing(const std::string& folder) {
     return names;
 }
 
+struct InsideCase {
+    const char* name;
+    bool inside;
+};
+
+class RelativeName : public ::testing::TestWithParam<InsideCase> {};
+
+TEST_P(RelativeName, StaysInsideItsFolderUnlessEmptyAbsoluteOrClimbing) {
+    EXPECT_EQ(platform::staysInsideFolder(GetParam().name), GetParam().inside) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RelativeName,
+                         ::testing::Values(InsideCase{"a.png", true}, InsideCase{"img/a/b.png", true},
+                                           InsideCase{"..a/b..", true}, InsideCase{"./a", true},
+                                           InsideCase{"", false}, InsideCase{"/etc/passwd", false},
+                                           InsideCase{"..", false}, InsideCase{"a/../../b", false},
+                                           InsideCase{"a/..", false}));
+
 }  // namespace
 
 TEST(FileSystem, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
