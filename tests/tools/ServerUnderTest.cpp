@@ -62,6 +62,8 @@ std::string ServerUnderTest::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(state_->port) + path;
 }
 
+const std::string& ServerUnderTest::dataDir() const { return state_->dataDir.path(); }
+
 httplib::Client ServerUnderTest::client() const {
     httplib::Client client("127.0.0.1", state_->port);
     client.set_read_timeout(30, 0);

@@ -19,6 +19,8 @@ public:
     ~ServerUnderTest();
 
     std::string url(const std::string& path = "") const;
+    // The server's data folder.
+    const std::string& dataDir() const;
     httplib::Client client() const;
 
     // The request log lines that hold `marker`, once there are `count` of them or the deadline has passed.

@@ -1,8 +1,12 @@
 #include "server/ReferenceServer.h"
 
+#include "server/AccountService.h"
+#include "server/AccountStore.h"
 #include "server/BrowTemplates.h"
+#include "server/ContentService.h"
 #include "server/CoursePictures.h"
 #include "server/FaceLandmarker.h"
+#include "server/LogService.h"
 #include "server/MakeoverService.h"
 #include "server/ResultStore.h"
 #include "server/SessionStore.h"
@@ -10,19 +14,24 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 namespace refserver {
 
 struct ReferenceServer::Parts {
-    Parts(ServerOptions options, FaceLandmarker landmarker, BrowTemplates templates, ResultStore store)
+    Parts(ServerOptions options, FaceLandmarker landmarker, BrowTemplates templates, ResultStore store,
+          std::unique_ptr<AccountStore> accountStore, std::unique_ptr<ContentService> content)
         : options(std::move(options)),
           landmarker(std::move(landmarker)),
           templates(std::move(templates)),
           courses(this->templates),
           store(std::move(store)),
-          sessions(this->options.maxSessions) {}
+          sessions(this->options.maxSessions),
+          accountStore(std::move(accountStore)),
+          accounts(*this->accountStore, this->options.maxAccountSessions),
+          content(std::move(content)) {}
 
     ServerOptions options;
     FaceLandmarker landmarker;
@@ -30,6 +39,10 @@ struct ReferenceServer::Parts {
     CoursePictures courses;
     ResultStore store;
     SessionStore sessions;
+    std::unique_ptr<AccountStore> accountStore;
+    AccountService accounts;
+    std::unique_ptr<ContentService> content;
+    std::unique_ptr<LogService> logs;
     httplib::Server http;
     std::unique_ptr<MakeoverService> makeover;
     int port = 0;
@@ -56,8 +69,22 @@ std::unique_ptr<ReferenceServer> ReferenceServer::create(const ServerOptions& op
         error = "cannot use the data folder " + options.dataDir;
         return nullptr;
     }
-    return std::unique_ptr<ReferenceServer>(new ReferenceServer(
-        std::make_unique<Parts>(options, std::move(*landmarker), std::move(*templates), std::move(*store))));
+    auto content = ContentService::open(options.contentDir, options.maxContentFileBytes, error);
+    if (!content) {
+        return nullptr;
+    }
+    auto accountStore = AccountStore::open(std::filesystem::path(options.dataDir) / "accounts.sqlite", error);
+    if (!accountStore) {
+        return nullptr;
+    }
+    auto parts = std::make_unique<Parts>(options, std::move(*landmarker), std::move(*templates), std::move(*store),
+                                         std::move(accountStore), std::move(content));
+    parts->logs = LogService::open(std::filesystem::path(options.dataDir) / "logs", *parts->accountStore,
+                                   parts->accounts, options.maxLogFileBytes, error);
+    if (!parts->logs) {
+        return nullptr;
+    }
+    return std::unique_ptr<ReferenceServer>(new ReferenceServer(std::move(parts)));
 }
 
 int ReferenceServer::bind(int port) {
@@ -90,6 +117,9 @@ int ReferenceServer::bind(int port) {
         parts_->landmarker, parts_->templates, parts_->courses, parts_->store, parts_->sessions,
         MakeoverLimits{parts_->options.maxPhotoBytes, parts_->options.maxPhotoPixels}, baseUrl());
     parts_->makeover->route(http);
+    parts_->accounts.route(http);
+    parts_->logs->route(http);
+    parts_->content->route(http);
     return port;
 }
 

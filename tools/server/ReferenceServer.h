@@ -9,13 +9,18 @@
 namespace refserver {
 
 struct ServerOptions {
-    std::string dataDir;  // stored photos and results
+    std::string dataDir;  // stored photos and results, the account database and the uploaded logs
     std::string templatesDir;
     std::string shapePredictorPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
     std::size_t maxPhotoBytes = 8u << 20;
     std::size_t maxPhotoPixels = 40'000'000;
     std::size_t maxBodyBytes = 16u << 20;  // larger requests get 413 before they are read
     std::size_t maxSessions = 64;
+    // The HTML bundle that the content route serves: the app's own by default.
+    std::string contentDir = VELORIN_SERVER_CONTENT;
+    std::size_t maxContentFileBytes = 16u << 20;
+    std::size_t maxLogFileBytes = 4u << 20;
+    std::size_t maxAccountSessions = 4096;
     LogSink log;
 };
 
@@ -23,7 +28,8 @@ struct ServerOptions {
 // it is created.
 class ReferenceServer {
 public:
-    // Null, with the reason in `error`, when a model, the templates or the data folder is missing.
+    // Null, with the reason in `error`, when a model, the templates, the content folder or the data
+    // folder is missing, or the account database cannot be opened.
     static std::unique_ptr<ReferenceServer> create(const ServerOptions& options, std::string& error);
     ~ReferenceServer();
     ReferenceServer(const ReferenceServer&) = delete;

@@ -1,5 +1,5 @@
 // velorin-server: the reference server that the app, its tests and the demo talk to.
-//   velorin-server [--port N] [--data-dir DIR] [--templates-dir DIR] [--shape-predictor FILE]
+//   velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] [--shape-predictor FILE]
 // Its first line on standard output is "listening on 127.0.0.1:<port>"; one line per request goes to
 // standard error. It runs until SIGINT or SIGTERM.
 
@@ -46,6 +46,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             arguments.port = *port;
         } else if (name == "--data-dir") {
             arguments.options.dataDir = value;
+        } else if (name == "--content") {
+            arguments.options.contentDir = value;
         } else if (name == "--templates-dir") {
             arguments.options.templatesDir = value;
         } else if (name == "--shape-predictor") {
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     auto arguments = parse(argc, argv);
     if (!arguments) {
         std::cerr
-            << "usage: velorin-server [--port N] [--data-dir DIR] [--templates-dir DIR] [--shape-predictor FILE]\n";
+            << "usage: velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] "
+               "[--shape-predictor FILE]\n";
         return 2;
     }
     arguments->options.log = [](const std::string& line) { std::cerr << line << '\n'; };
