@@ -9,7 +9,8 @@ struct HttpError {
     // The server could not be reached or dropped the connection: refused, reset, closed before
     // answering, name not resolved, TLS handshake or certificate refused.
     static constexpr int ConnectionFailure = 1;
-    // Connecting took longer than the time-out, or no byte moved for the time-out once connected.
+    // Connecting took longer than the time-out, no byte moved for the time-out once connected, or
+    // the attempt ran past its ceiling.
     static constexpr int TimedOut = 2;
     // cancel() was called before the request came to an end.
     static constexpr int Cancelled = 4;
@@ -21,6 +22,8 @@ struct HttpError {
     static constexpr int FileError = 8;
     // More than ten redirects in a row.
     static constexpr int TooManyRedirects = 9;
+    // The answer's body or headers passed the request's size limit.
+    static constexpr int TooLarge = 10;
 
     int code = Internal;
     std::string description;

@@ -12,6 +12,23 @@ std::shared_ptr<HttpRequest> HttpRequest::requestWithURL(std::string url) {
     return std::shared_ptr<HttpRequest>(new HttpRequest(std::move(url)));
 }
 
+double HttpRequest::attemptCeilingSeconds() const {
+    if (attemptCeilingSeconds_ > 0) {
+        return attemptCeilingSeconds_;
+    }
+    if (timeOutSeconds_ <= 0) {
+        return 0;
+    }
+    return std::max(kMinimumAttemptCeilingSeconds, kAttemptCeilingPerTimeOut * timeOutSeconds_);
+}
+
+std::uint64_t HttpRequest::maxResponseBytes() const {
+    if (maxResponseBytes_ > 0) {
+        return maxResponseBytes_;
+    }
+    return downloadPath_.empty() ? kDefaultMaxResponseBytes : kDefaultMaxDownloadBytes;
+}
+
 void HttpRequest::addRequestHeader(std::string name, std::string value) {
     auto existing = std::find_if(requestHeaders_.begin(), requestHeaders_.end(),
                                  [&](const auto& header) { return sameHeaderName(header.first, name); });
@@ -44,6 +61,8 @@ TransferSetup HttpRequest::makeTransferSetup() const {
     setup.persistentConnection = persistentConnection_;
     setup.useCookies = useCookies_;
     setup.downloadPath = downloadPath_;
+    setup.maxBodyBytes = maxResponseBytes();
+    setup.attemptCeilingSeconds = attemptCeilingSeconds();
     prepareBody(setup);
     if (setup.body && setup.method == "GET") {
         setup.method = "POST";

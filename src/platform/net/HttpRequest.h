@@ -34,11 +34,20 @@ public:
 //
 // Time-out: connecting (name look-up, TCP and TLS) may take up to the time-out; once connected, the
 // request fails when no byte moves, either way, for the time-out. A slow transfer that keeps moving
-// never times out. A time-out of zero or less means no limit. On a time-out with retries left, the
-// request starts over on a fresh connection with the same body, and only the last attempt is told.
+// does not time out before the attempt's ceiling, which by default is six times the time-out and
+// at least two minutes, so a server that drips bytes forever cannot hold the request. A time-out of
+// zero or less means neither limit. On a time-out with retries left, the request starts over on a
+// fresh connection with the same body, and only the last attempt is told.
+//
+// Size: an answer whose body passes the request's limit (kDefaultMaxResponseBytes held in memory,
+// kDefaultMaxDownloadBytes written to a download file) fails with HttpError::TooLarge as soon as it
+// does, and so does one whose headers pass kMaxHeaderBytes.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     using Block = std::function<void(HttpRequest&)>;
+
+    static constexpr double kMinimumAttemptCeilingSeconds = 120;
+    static constexpr double kAttemptCeilingPerTimeOut = 6;
 
     static std::shared_ptr<HttpRequest> requestWithURL(std::string url);
     virtual ~HttpRequest() = default;
@@ -52,6 +61,13 @@ public:
     int tag() const { return tag_; }
     void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
     double timeOutSeconds() const { return timeOutSeconds_; }
+    // Zero or less: the default, derived from the time-out. Read when the request starts.
+    void setAttemptCeilingSeconds(double seconds) { attemptCeilingSeconds_ = seconds; }
+    // The ceiling in force: the one set, else the default for the time-out (none without one).
+    double attemptCeilingSeconds() const;
+    // Zero: the default for where the body goes.
+    void setMaxResponseBytes(std::uint64_t bytes) { maxResponseBytes_ = bytes; }
+    std::uint64_t maxResponseBytes() const;
     void setNumberOfTimesToRetryOnTimeout(int times) { retriesOnTimeOut_ = times; }
     int numberOfTimesToRetryOnTimeout() const { return retriesOnTimeOut_; }
     // Off: this request neither reuses a connection nor leaves its own open for others.
@@ -123,6 +139,8 @@ private:
     std::string requestMethod_ = "GET";
     int tag_ = 0;
     double timeOutSeconds_ = 10.0;
+    double attemptCeilingSeconds_ = 0;
+    std::uint64_t maxResponseBytes_ = 0;
     int retriesOnTimeOut_ = 0;
     bool persistentConnection_ = true;
     bool useCookies_ = true;

@@ -167,14 +167,14 @@ private:
         }
     }
 
-    // Ends the transfers that have gone quiet for longer than their time-out, and answers how long
-    // the thread may sleep before the next one could.
+    // Ends the transfers that have gone quiet for longer than their time-out or have run past their
+    // ceiling, and answers how long the thread may sleep before the next one could.
     int expireIdleTransfers() {
         const auto now = std::chrono::steady_clock::now();
         auto wait = std::chrono::milliseconds(longestWaitMilliseconds);
         std::vector<Transfer*> expired;
         for (const auto& [id, job] : jobs_) {
-            const auto deadline = job.transfer->idleDeadline();
+            const auto deadline = job.transfer->deadline();
             if (!deadline) {
                 continue;
             }

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace platform {
 
 namespace {
@@ -140,6 +144,8 @@ std::optional<HttpError> Transfer::restart() {
     handle_ = nullptr;
     ++retryCount_;
     lastActivity_.reset();
+    bodyBytes_ = 0;
+    headerBytes_ = 0;
     uploadedSoFar_ = 0;
     downloadedSoFar_ = 0;
     statusCode_ = 0;
@@ -153,13 +159,33 @@ std::optional<HttpError> Transfer::restart() {
     return setUpHandle();
 }
 
-std::optional<Transfer::SteadyTime> Transfer::idleDeadline() const {
-    if (!lastActivity_ || setup_.timeOutSeconds <= 0) {
-        return std::nullopt;
+namespace {
+
+std::chrono::steady_clock::duration durationOf(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+std::optional<Transfer::SteadyTime> Transfer::deadline() const {
+    std::optional<SteadyTime> deadline;
+    if (lastActivity_ && setup_.timeOutSeconds > 0) {
+        deadline = *lastActivity_ + durationOf(setup_.timeOutSeconds);
     }
-    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(setup_.timeOutSeconds));
-    return *lastActivity_ + limit;
+    if (setup_.attemptCeilingSeconds > 0) {
+        const SteadyTime ceiling = attemptStart_ + durationOf(setup_.attemptCeilingSeconds);
+        deadline = deadline ? std::min(*deadline, ceiling) : ceiling;
+    }
+    return deadline;
+}
+
+bool Transfer::withinLimit(std::uint64_t& counted, std::uint64_t length, std::uint64_t limit) {
+    if (length > limit - std::min(counted, limit)) {
+        tooLarge_ = true;
+        return false;
+    }
+    counted += length;
+    return true;
 }
 
 std::optional<HttpError> Transfer::setUpHandle() {
@@ -168,6 +194,7 @@ std::optional<HttpError> Transfer::setUpHandle() {
         return HttpError{HttpError::Internal, "Cannot create a transfer"};
     }
     errorBuffer_[0] = '\0';
+    attemptStart_ = std::chrono::steady_clock::now();
     curl_easy_setopt(handle_, CURLOPT_PRIVATE, this);
     curl_easy_setopt(handle_, CURLOPT_URL, setup_.url.c_str());
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -188,6 +215,7 @@ std::optional<HttpError> Transfer::setUpHandle() {
     curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, &Transfer::onConnectionReady);
+    curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, &Transfer::onSocketOpened);
     curl_easy_setopt(handle_, CURLOPT_PREREQDATA, this);
     if (setup_.useCookies) {
         curl_easy_setopt(handle_, CURLOPT_SHARE, share_);
@@ -283,6 +311,10 @@ TransferOutcome Transfer::finish(CURLcode result) {
 }
 
 HttpError Transfer::errorFor(CURLcode result) const {
+    if (result == CURLE_WRITE_ERROR && tooLarge_) {
+        return HttpError{HttpError::TooLarge, "The answer is larger than the request's limit (" +
+                                                  std::to_string(setup_.maxBodyBytes) + " body bytes)"};
+    }
     if (result == CURLE_WRITE_ERROR && downloadWriteFailed_) {
         return HttpError{HttpError::FileError, "Cannot write the download to " + setup_.downloadPath};
     }
@@ -314,6 +346,10 @@ std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, vo
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
     transfer.noteActivity();
+    // The one check of the answer's size, before a byte of it is kept.
+    if (!transfer.withinLimit(transfer.bodyBytes_, length, transfer.setup_.maxBodyBytes)) {
+        return 0;
+    }
     if (transfer.downloadFile_ != nullptr) {
         if (std::fwrite(data, 1, length, transfer.downloadFile_) != length) {
             transfer.downloadWriteFailed_ = true;
@@ -329,6 +365,9 @@ std::size_t Transfer::onHeader(char* data, std::size_t size, std::size_t count, 
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
     transfer.noteActivity();
+    if (!transfer.withinLimit(transfer.headerBytes_, length, kMaxHeaderBytes)) {
+        return 0;
+    }
     transfer.readHeaderLine(std::string_view(data, length));
     return length;
 }
@@ -341,6 +380,17 @@ int Transfer::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
         transfer.noteActivity();
     }
     return 0;
+}
+
+// The kernel would take megabytes of an upload into its send buffer at once, after which the
+// transfer looks idle while those bytes are still on their way. Keeping little of it unsent makes
+// the upload's progress, and so its time-out, follow the bytes that really leave.
+int Transfer::onSocketOpened(void*, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        constexpr int unsentBytes = 16 * 1024;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsentBytes, sizeof unsentBytes);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 int Transfer::onConnectionReady(void* self, char*, char*, int, int) {

@@ -30,9 +30,10 @@ public:
     // "scheme://host:port" of the URL, once prepared.
     const std::string& server() const { return server_; }
 
-    // Once a connection is ready the transfer fails when no byte moves for the time-out; before
-    // that, curl's connect time-out applies. Nothing while the transfer waits for a connection.
-    std::optional<SteadyTime> idleDeadline() const;
+    // When the attempt times out: once a connection is ready, when no byte has moved for the
+    // time-out; at any time, when the attempt has run for its ceiling. Before a connection is
+    // ready, curl's connect time-out applies too.
+    std::optional<SteadyTime> deadline() const;
 
     // After a time-out: starts over on a fresh handle when a retry is left. The caller swaps the
     // handle in its multi handle.
@@ -52,11 +53,14 @@ private:
     void readHeaderLine(std::string_view line);
     HttpError errorFor(CURLcode result) const;
     void noteActivity() { lastActivity_ = std::chrono::steady_clock::now(); }
+    // Counts answer bytes against their limit; false once it is passed.
+    bool withinLimit(std::uint64_t& counted, std::uint64_t length, std::uint64_t limit);
 
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
     static int onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
     static int onConnectionReady(void* self, char*, char*, int, int);
+    static int onSocketOpened(void*, curl_socket_t socket, curlsocktype purpose);
 
     TransferSetup setup_;
     CURLSH* share_;
@@ -71,6 +75,10 @@ private:
 
     int retryCount_ = 0;
     std::optional<SteadyTime> lastActivity_;
+    SteadyTime attemptStart_{};
+    std::uint64_t bodyBytes_ = 0;
+    std::uint64_t headerBytes_ = 0;
+    bool tooLarge_ = false;
     curl_off_t uploadedSoFar_ = 0;
     curl_off_t downloadedSoFar_ = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,12 @@
 
 namespace platform {
 
+// The most header bytes an answer may bring, redirects included.
+inline constexpr std::uint64_t kMaxHeaderBytes = 1u << 20;
+// The most body bytes of an answer held in memory, and of one written to a download file.
+inline constexpr std::uint64_t kDefaultMaxResponseBytes = 32u << 20;
+inline constexpr std::uint64_t kDefaultMaxDownloadBytes = 512u << 20;
+
 // What the network thread needs to run one request: a copy taken when the request starts, so the
 // request itself is never touched off the main thread.
 struct TransferSetup {
@@ -29,6 +36,10 @@ struct TransferSetup {
     bool persistentConnection = true;
     bool useCookies = true;
     std::string downloadPath;
+    // The most body bytes an answer may bring, held in memory or written to the download file.
+    std::uint64_t maxBodyBytes = kDefaultMaxResponseBytes;
+    // Seconds one attempt may last in all, however busy; zero or less for no limit.
+    double attemptCeilingSeconds = 0;
 };
 
 struct TransferOutcome {

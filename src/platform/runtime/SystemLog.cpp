@@ -52,9 +52,55 @@ void writeAll(int descriptor, std::string_view bytes) {
     }
 }
 
+void appendEscaped(std::string& out, const char* prefix, unsigned code) {
+    constexpr char digits[] = "0123456789abcdef";
+    out += prefix;
+    out.push_back(digits[(code >> 4) & 0xF]);
+    out.push_back(digits[code & 0xF]);
+}
+
+// Where to cut so that no UTF-8 character is split: back over continuation bytes.
+std::size_t characterBoundary(std::string_view text, std::size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+        --at;
+    }
+    return at;
+}
+
 }  // namespace
 
-void systemLog(std::string_view message) {
+std::string printableForLog(std::string_view message) {
+    const std::size_t kept = message.size() > kLongestLogMessage ? characterBoundary(message, kLongestLogMessage)
+                                                                 : message.size();
+    std::string out;
+    out.reserve(kept + 32);
+    for (std::size_t index = 0; index < kept; ++index) {
+        const auto byte = static_cast<unsigned char>(message[index]);
+        const auto next = index + 1 < kept ? static_cast<unsigned char>(message[index + 1]) : 0u;
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            appendEscaped(out, "\\x", byte);
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // U+0080 to U+009F: C1 controls, which some terminals obey like escape sequences.
+            appendEscaped(out, "\\u00", next);
+            ++index;
+        } else {
+            out.push_back(static_cast<char>(byte));
+        }
+    }
+    if (kept < message.size()) {
+        out += "\u2026 (" + std::to_string(message.size() - kept) + " more bytes)";
+    }
+    return out;
+}
+
+void systemLog(std::string_view rawMessage) {
+    const std::string message = printableForLog(rawMessage);
     std::string line = timeStamp(now());
     line += " velorin[";
     line += std::to_string(::getpid());

@@ -7,8 +7,18 @@
 
 namespace platform {
 
-// Free-text diagnostics: one time-stamped line to standard error per call. Thread-safe.
+// Free-text diagnostics: one time-stamped line to standard error per call. Thread-safe. Much of
+// what is logged came from outside (answers, file names), so the message is made safe first: see
+// printableForLog.
 void systemLog(std::string_view message);
+
+// The longest message written whole; a longer one keeps its first kLongestLogMessage bytes.
+inline constexpr std::size_t kLongestLogMessage = 4096;
+
+// The message as one harmless line: control characters (line breaks, escape sequences, C1
+// controls) written as "\n", "\r", "\t", "\xHH" or "\u00HH", and anything past
+// kLongestLogMessage bytes cut at a character boundary and replaced by "… (N more bytes)".
+std::string printableForLog(std::string_view message);
 
 // While alive, collects every system-log line's message (without its time stamp) as well. Captures
 // may nest: every live capture collects every line.

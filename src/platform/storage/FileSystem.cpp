@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -100,12 +102,29 @@ bool createDirectories(const std::string& path, std::string* error) {
     return !code;
 }
 
-std::optional<Bytes> readFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+std::optional<Bytes> readFile(const std::string& path, std::size_t limit, std::string* problem) {
+    const auto fail = [problem](std::string reason) -> std::optional<Bytes> {
+        if (problem != nullptr) {
+            *problem = std::move(reason);
+        }
         return std::nullopt;
+    };
+    // Non-blocking, so that opening a FIFO never waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return fail(std::strerror(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > limit) {
+        ::close(fd);
+        return fail("larger than " + std::to_string(limit) + " bytes");
     }
     Bytes bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::uint8_t buffer[64 * 1024];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -113,11 +132,17 @@ std::optional<Bytes> readFile(const std::string& path) {
             if (errno == EINTR) {
                 continue;
             }
+            const int error = errno;
             ::close(fd);
-            return std::nullopt;
+            return fail(std::strerror(error));
         }
         if (count == 0) {
             break;
+        }
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(count) > limit - bytes.size()) {
+            ::close(fd);
+            return fail("larger than " + std::to_string(limit) + " bytes");
         }
         bytes.insert(bytes.end(), buffer, buffer + count);
     }

@@ -14,7 +14,11 @@ bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
 // Creates the folder with its intermediate folders. On failure, fills the error text when asked.
 bool createDirectories(const std::string& path, std::string* error = nullptr);
-std::optional<Bytes> readFile(const std::string& path);
+// Reads a regular file of at most `limit` bytes; anything else (a device such as /dev/zero, a
+// FIFO, a folder, a larger file) yields nothing, with the reason in `problem` when asked.
+inline constexpr std::size_t kDefaultReadLimit = 64u << 20;
+std::optional<Bytes> readFile(const std::string& path, std::size_t limit = kDefaultReadLimit,
+                              std::string* problem = nullptr);
 // Writes to a temporary file beside the path, then renames it into place.
 bool writeFileAtomically(const std::string& path, const Bytes& bytes);
 bool writeFileAtomically(const std::string& path, std::string_view text);

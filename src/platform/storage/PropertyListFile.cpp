@@ -6,7 +6,7 @@
 namespace platform {
 
 std::optional<Value> readPropertyListFile(const std::string& path) {
-    const auto bytes = readFile(path);
+    const auto bytes = readFile(path, kLargestPropertyListFile);
     if (!bytes) {
         return std::nullopt;
     }

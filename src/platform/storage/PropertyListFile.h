@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "platform/values/Value.h"
 
 namespace platform {
+
+// No property-list file of ours comes near this; a larger one is refused unread.
+inline constexpr std::size_t kLargestPropertyListFile = 16u << 20;
 
 // A property-list file (XML or binary); nothing when it is missing or not a property list.
 std::optional<Value> readPropertyListFile(const std::string& path);

@@ -70,8 +70,13 @@ struct UserDefaults::Store {
             return;
         }
         loaded = true;
-        const std::optional<Bytes> bytes = readFile(filePath);
+        std::error_code noFile;
+        if (std::filesystem::symlink_status(filePath, noFile).type() == std::filesystem::file_type::not_found) {
+            return;
+        }
+        const std::optional<Bytes> bytes = readFile(filePath, kLargestPropertyListFile);
         if (!bytes) {
+            setCorruptFileAside();
             return;
         }
         std::optional<Value> contents = parsePropertyList(*bytes);

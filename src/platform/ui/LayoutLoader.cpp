@@ -256,13 +256,10 @@ std::shared_ptr<UIView> loadLayout(std::string_view name, UIViewController& owne
         logFileProblem(fileName, "is missing from the bundle");
         return nullptr;
     }
-    const auto bytes = readFile(*path);
+    std::string problem;
+    const auto bytes = readFile(*path, kLargestLayoutFile, &problem);
     if (!bytes) {
-        logFileProblem(*path, "cannot be read");
-        return nullptr;
-    }
-    if (bytes->size() > kLargestLayoutFile) {
-        logFileProblem(*path, "is too large");
+        logFileProblem(*path, "cannot be read (" + problem + ")");
         return nullptr;
     }
     const auto json = parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/values/BinaryPlistObjects.h"
+
 namespace platform {
 
 bool jsonNestsWithin(std::string_view text, std::size_t limit) {
@@ -73,109 +75,8 @@ bool xmlPropertyListNestsWithin(std::string_view text, std::size_t limit) {
     return true;
 }
 
-namespace {
-
-// The object graph of a binary property list: a trailer at the end gives the sizes of offsets and
-// object references, the object count, the top object and where the table of object offsets is.
-class BinaryObjects {
-public:
-    static std::optional<BinaryObjects> read(const Bytes& bytes) {
-        constexpr std::size_t headerSize = 8;
-        constexpr std::size_t trailerSize = 32;
-        if (bytes.size() < headerSize + trailerSize) {
-            return std::nullopt;
-        }
-        BinaryObjects objects(bytes);
-        const std::size_t trailer = bytes.size() - trailerSize;
-        objects.offsetSize_ = bytes[trailer + 6];
-        objects.referenceSize_ = bytes[trailer + 7];
-        if (objects.offsetSize_ < 1 || objects.offsetSize_ > 8 || objects.referenceSize_ < 1 ||
-            objects.referenceSize_ > 8) {
-            return std::nullopt;
-        }
-        objects.count_ = *objects.bigEndian(trailer + 8, 8);
-        objects.top_ = *objects.bigEndian(trailer + 16, 8);
-        objects.offsetTable_ = *objects.bigEndian(trailer + 24, 8);
-        if (objects.top_ >= objects.count_ || objects.offsetTable_ > trailer ||
-            objects.count_ > (trailer - objects.offsetTable_) / objects.offsetSize_) {
-            return std::nullopt;
-        }
-        return objects;
-    }
-
-    std::uint64_t count() const { return count_; }
-    std::uint64_t top() const { return top_; }
-
-    // The objects a container refers to (keys too, for a dict); none for other objects.
-    std::optional<std::vector<std::uint64_t>> references(std::uint64_t object) const {
-        const auto offset = bigEndian(offsetTable_ + object * offsetSize_, offsetSize_);
-        if (!offset || *offset >= bytes_.size()) {
-            return std::nullopt;
-        }
-        const std::uint8_t marker = bytes_[*offset];
-        const unsigned type = marker >> 4;
-        constexpr unsigned arrayType = 0xA, setType = 0xC, dictType = 0xD;
-        if (type != arrayType && type != setType && type != dictType) {
-            return std::vector<std::uint64_t>{};
-        }
-        std::uint64_t position = *offset + 1;
-        std::uint64_t count = marker & 0xF;
-        if (count == 0xF) {
-            const auto countMarker = bigEndian(position, 1);
-            if (!countMarker || (*countMarker >> 4) != 1 || (*countMarker & 0xF) > 3) {
-                return std::nullopt;
-            }
-            const unsigned countSize = 1u << (*countMarker & 0xF);
-            const auto longCount = bigEndian(position + 1, countSize);
-            if (!longCount) {
-                return std::nullopt;
-            }
-            count = *longCount;
-            position += 1 + countSize;
-        }
-        if (count > bytes_.size()) {
-            return std::nullopt;
-        }
-        if (type == dictType) {
-            count *= 2;
-        }
-        if (count > (bytes_.size() - std::min<std::uint64_t>(position, bytes_.size())) / referenceSize_) {
-            return std::nullopt;
-        }
-        std::vector<std::uint64_t> references;
-        references.reserve(count);
-        for (std::uint64_t index = 0; index < count; ++index) {
-            references.push_back(*bigEndian(position + index * referenceSize_, referenceSize_));
-        }
-        return references;
-    }
-
-private:
-    explicit BinaryObjects(const Bytes& bytes) : bytes_(bytes) {}
-
-    std::optional<std::uint64_t> bigEndian(std::uint64_t offset, unsigned size) const {
-        if (offset > bytes_.size() || bytes_.size() - offset < size) {
-            return std::nullopt;
-        }
-        std::uint64_t value = 0;
-        for (unsigned index = 0; index < size; ++index) {
-            value = (value << 8) | bytes_[offset + index];
-        }
-        return value;
-    }
-
-    const Bytes& bytes_;
-    unsigned offsetSize_ = 0;
-    unsigned referenceSize_ = 0;
-    std::uint64_t count_ = 0;
-    std::uint64_t top_ = 0;
-    std::uint64_t offsetTable_ = 0;
-};
-
-}  // namespace
-
 bool binaryPropertyListIsTractable(const Bytes& bytes, std::size_t depthLimit) {
-    const auto objects = BinaryObjects::read(bytes);
+    const auto objects = BinaryPlistObjects::read(bytes);
     if (!objects) {
         return false;
     }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
+#include "platform/values/BinaryPropertyList.h"
 #include "platform/values/NestingDepth.h"
 #include "platform/values/PlistHandles.h"
 
@@ -16,16 +18,8 @@ namespace {
 constexpr double secondsFrom1970To2001 = 978307200;
 
 bool isBinaryPropertyList(const Bytes& bytes) {
-    constexpr std::string_view magic = "bplist00";
+    constexpr std::string_view magic = "bplist";
     return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
-}
-
-bool nestsSafely(const Bytes& bytes) {
-    if (isBinaryPropertyList(bytes)) {
-        return binaryPropertyListIsTractable(bytes, maxNestingDepth);
-    }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return xmlPropertyListNestsWithin(text, maxNestingDepth);
 }
 
 std::optional<Value> valueOf(plist_t node);
@@ -54,20 +48,20 @@ std::optional<Value> mapOf(plist_t node) {
     plist_dict_iter rawIterator = nullptr;
     plist_dict_new_iter(node, &rawIterator);
     const MallocPtr<void> iterator(rawIterator);
-    Map map;
+    std::vector<Map::Entry> entries;
     for (;;) {
         char* rawKey = nullptr;
         plist_t item = nullptr;
         plist_dict_next_item(node, iterator.get(), &rawKey, &item);
         const MallocPtr<char> key(rawKey);
         if (!item) {
-            return map;
+            return Map::fromEntries(std::move(entries));
         }
         auto value = valueOf(item);
         if (!key || !value) {
             return std::nullopt;
         }
-        map.set(key.get(), std::move(*value));
+        entries.emplace_back(key.get(), std::move(*value));
     }
 }
 
@@ -183,11 +177,18 @@ PlistNode nodeOf(const Value& value) {
 }  // namespace
 
 std::optional<Value> parsePropertyList(const Bytes& bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max() || !nestsSafely(bytes)) {
+    // The library's binary reader trusts what it reads (a key of UTF-16 text holding U+0000 trips
+    // an assertion inside it), so binary lists never reach it; XML goes to it after our own scan.
+    if (isBinaryPropertyList(bytes)) {
+        return parseBinaryPropertyList(bytes);
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max() ||
+        !xmlPropertyListNestsWithin(text, maxNestingDepth)) {
         return std::nullopt;
     }
     plist_t rawRoot = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), &rawRoot);
+    plist_from_xml(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), &rawRoot);
     const PlistNode root(rawRoot);
     if (!root) {
         return std::nullopt;

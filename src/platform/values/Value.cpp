@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/values/NumberText.h"
 
@@ -29,6 +30,24 @@ Map::Map(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) {
         set(key, value);
     }
+}
+
+Map Map::fromEntries(std::vector<Entry> entries) {
+    Map map;
+    map.entries_.reserve(entries.size());
+    // Views into the kept keys stay valid: the reserved vector never moves its elements.
+    std::unordered_map<std::string_view, std::size_t> positions;
+    positions.reserve(entries.size());
+    for (auto& [key, value] : entries) {
+        const auto found = positions.find(key);
+        if (found != positions.end()) {
+            map.entries_[found->second].second = std::move(value);
+            continue;
+        }
+        map.entries_.emplace_back(std::move(key), std::move(value));
+        positions.emplace(map.entries_.back().first, map.entries_.size() - 1);
+    }
+    return map;
 }
 
 const Value* Map::find(std::string_view key) const {

@@ -29,6 +29,9 @@ public:
 
     Map() = default;
     Map(std::initializer_list<Entry> entries);
+    // The entries in their order; a key that comes again replaces the earlier value in its place.
+    // Linear in the count, for maps read from outside.
+    static Map fromEntries(std::vector<Entry> entries);
 
     // The value under the key, or nullptr when the key is absent.
     const Value* find(std::string_view key) const;

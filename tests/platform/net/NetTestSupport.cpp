@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nettest {
@@ -108,6 +109,71 @@ HangUpServer::~HangUpServer() {
 }
 
 std::string HangUpServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+SlowReaderServer::SlowReaderServer(std::size_t bytesPerRead, std::chrono::milliseconds pause)
+    : bytesPerRead_(bytesPerRead), pause_(pause) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Set before listening, so accepted connections keep it and the kernel cannot take the whole
+    // upload into its own buffers at once.
+    const int receiveBuffer = 8192;
+    setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    const sockaddr_in address = loopbackAddress(0);
+    if (socket_ < 0 || bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket_, 16) != 0) {
+        throw std::runtime_error("cannot listen on a loopback port");
+    }
+    port_ = boundPort(socket_);
+    thread_ = std::thread([this] {
+        while (true) {
+            const int connection = accept(socket_, nullptr, nullptr);
+            if (connection < 0) {
+                return;
+            }
+            serve(connection);
+            close(connection);
+        }
+    });
+}
+
+void SlowReaderServer::serve(int connection) {
+    std::string received;
+    std::vector<char> buffer(bytesPerRead_);
+    std::size_t headerEnd = std::string::npos;
+    while (headerEnd == std::string::npos) {
+        const auto count = recv(connection, buffer.data(), buffer.size(), 0);
+        if (count <= 0) {
+            return;
+        }
+        received.append(buffer.data(), static_cast<std::size_t>(count));
+        headerEnd = received.find("\r\n\r\n");
+    }
+    const std::string lengthName = "Content-Length: ";
+    const auto lengthAt = received.find(lengthName);
+    const std::size_t length =
+        lengthAt == std::string::npos ? 0 : std::stoul(received.substr(lengthAt + lengthName.size()));
+    std::size_t read = received.size() - (headerEnd + 4);
+    while (read < length) {
+        std::this_thread::sleep_for(pause_);
+        const auto count = recv(connection, buffer.data(), std::min(buffer.size(), length - read), 0);
+        if (count <= 0) {
+            return;
+        }
+        read += static_cast<std::size_t>(count);
+        bodyBytesRead_ = read;
+    }
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    [[maybe_unused]] const auto sent = send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+}
+
+SlowReaderServer::~SlowReaderServer() {
+    shutdown(socket_, SHUT_RDWR);
+    thread_.join();
+    close(socket_);
+}
+
+std::string SlowReaderServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 

@@ -74,6 +74,28 @@ private:
     std::thread thread_;
 };
 
+// Answers every request "200 ok", after reading its body at a fixed slow pace through a small
+// receive buffer, so an upload's bytes keep moving but take long to go out.
+class SlowReaderServer {
+public:
+    SlowReaderServer(std::size_t bytesPerRead, std::chrono::milliseconds pause);
+    ~SlowReaderServer();
+    SlowReaderServer(const SlowReaderServer&) = delete;
+    SlowReaderServer& operator=(const SlowReaderServer&) = delete;
+    std::string url(const std::string& path = "/") const;
+    std::size_t bodyBytesRead() const { return bodyBytesRead_; }
+
+private:
+    void serve(int connection);
+
+    std::size_t bytesPerRead_;
+    std::chrono::milliseconds pause_;
+    std::atomic<std::size_t> bodyBytesRead_{0};
+    int socket_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
 // A port on 127.0.0.1 where nothing listens.
 int unusedPort();
 

@@ -86,6 +86,39 @@ TEST(SystemLog, MessagesFromManyThreadsAreAllCapturedAndWrittenWhole) {
     EXPECT_EQ(std::set<std::string>(captured.begin(), captured.end()), expected);
 }
 
+struct PrintableCase {
+    const char* name;
+    std::string message;
+    std::string written;
+};
+
+class SystemLogPrintable : public testing::TestWithParam<PrintableCase> {};
+
+TEST_P(SystemLogPrintable, WritesTextFromOutsideAsOneHarmlessLine) {
+    SystemLogCapture capture;
+    testing::internal::CaptureStderr();
+
+    systemLog(GetParam().message);
+
+    const std::vector<std::string> written = splitLines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(written.size(), 1u);
+    const std::string prefix = "] ";
+    EXPECT_EQ(written[0].substr(written[0].find(prefix) + prefix.size()), GetParam().written);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{GetParam().written});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SystemLogPrintable,
+    testing::Values(
+        PrintableCase{"ForgedLine", "reason:x\r\n2023-11-14 22:13:20.000 velorin[1] forged",
+                      "reason:x\\r\\n2023-11-14 22:13:20.000 velorin[1] forged"},
+        PrintableCase{"TerminalColour", "\x1b[31mred\x1b[0m\t\x07", "\\x1b[31mred\\x1b[0m\\t\\x07"},
+        PrintableCase{"C1ControlAndDelete", "a\xc2\x9b" "31m\x7f", "a\\u009b31m\\x7f"},
+        PrintableCase{"NulAndChineseKept", std::string("\xe5\x9b\xbe\0\xe7\x89\x87", 7), "\xe5\x9b\xbe\\x00\xe7\x89\x87"},
+        PrintableCase{"LongAnswerKeepsABoundedPrefix", std::string(kLongestLogMessage - 1, 'a') + "\xe4\xb8\xad" + "tail",
+                      std::string(kLongestLogMessage - 1, 'a') + "\xe2\x80\xa6 (7 more bytes)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct StampCase {
     const char* zone;
     TimePoint time;

@@ -1,6 +1,8 @@
 #include "platform/storage/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -109,6 +111,42 @@ TEST(FileSystem, ReadingAMissingFileOrAFolderYieldsNothing) {
 
     EXPECT_EQ(platform::readFile(dir.file("missing")), std::nullopt);
     EXPECT_EQ(platform::readFile(dir.path()), std::nullopt);
+}
+
+struct NotReadCase {
+    const char* name;
+    // Makes the item to read at the path, inside the folder.
+    void (*make)(const std::string& path);
+};
+
+class ItemsNotRead : public testing::TestWithParam<NotReadCase> {};
+
+TEST_P(ItemsNotRead, YieldNothingWithTheReasonAtOnce) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("item");
+    GetParam().make(path);
+    std::string problem;
+
+    EXPECT_EQ(platform::readFile(path, 1024, &problem), std::nullopt);
+    EXPECT_FALSE(problem.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ItemsNotRead,
+    testing::Values(
+        NotReadCase{"LinkToAnEndlessDevice", [](const std::string& path) { ::symlink("/dev/zero", path.c_str()); }},
+        NotReadCase{"FifoWithoutWriter", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+        NotReadCase{"FileOverTheLimit",
+                    [](const std::string& path) { platform::writeFileAtomically(path, std::string(1025, 'x')); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileSystem, ReadsAFileOfExactlyTheLimitAndALinkToARegularFile) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("full"), std::string(1024, 'x')));
+    ASSERT_EQ(::symlink(dir.file("full").c_str(), dir.file("link").c_str()), 0);
+
+    EXPECT_EQ(platform::readFile(dir.file("full"), 1024)->size(), 1024u);
+    EXPECT_EQ(platform::readFile(dir.file("link"), 1024)->size(), 1024u);
 }
 
 TEST(FileSystem, ListingNamesEntriesWithoutDotEntries) {

@@ -1,8 +1,10 @@
 #include "platform/storage/UserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -237,7 +239,7 @@ TEST_F(UserDefaultsTest, AValueWithoutPropertyListFormIsRefusedAndLaterWritesSti
     EXPECT_EQ(fileContents(), Value(Map{{"good", "yes"}}));
 }
 
-class CorruptFile : public UserDefaultsTest, public testing::WithParamInterface<const char*> {};
+class CorruptFile : public UserDefaultsTest, public testing::WithParamInterface<std::string> {};
 
 TEST_P(CorruptFile, ReadsAsEmptyIsKeptAsideAndIsLogged) {
     writeFile(GetParam());
@@ -270,7 +272,23 @@ TEST_P(CorruptFile, IsNotOverwrittenByTheNextWrite) {
 INSTANTIATE_TEST_SUITE_P(
     Contents, CorruptFile,
     testing::Values("", "garbage that is no property list", "<?xml version=\"1.0\"?><plist><dict><key>a",
-                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>"));
+                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>",
+                    // A binary dict whose key is UTF-16 text holding U+0000.
+                    std::string("bplist00\xd1\x01\x02\x61\x00\x00\x10\x01\x08\x0b\x0e\0\0\0\0\0\0\x01\x01"
+                                "\0\0\0\0\0\0\0\x03\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x10",
+                                51)));
+
+TEST_F(UserDefaultsTest, AFileThatIsALinkToAnEndlessDeviceIsKeptAsideUnread) {
+    platform::createDirectories(std::filesystem::path(preferencesFile()).parent_path().string());
+    ASSERT_EQ(::symlink("/dev/zero", preferencesFile().c_str()), 0);
+
+    EXPECT_TRUE(UserDefaults::standard().objectForKey("anything").isNull());
+
+    EXPECT_TRUE(std::filesystem::is_symlink(preferencesFile() + ".corrupt"));
+    UserDefaults::standard().setString("key", "value");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(fileContents(), Value(Map{{"key", "value"}}));
+}
 
 TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllKept) {
     UserDefaults& defaults = UserDefaults::standard();

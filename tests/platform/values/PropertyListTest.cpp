@@ -248,6 +248,71 @@ TEST(PropertyList, RejectsBinaryObjectsThatReferToThemselves) {
     EXPECT_EQ(parsePropertyList(binaryPropertyListOfArrays({{7}})), std::nullopt);
 }
 
+// A binary property list of the given objects, written as they are, with one-byte offsets and
+// references; the first object is the top one.
+Bytes binaryPropertyListOf(const std::vector<Bytes>& objects) {
+    Bytes bytes = bytesOf("bplist00");
+    std::vector<std::uint8_t> offsets;
+    for (const Bytes& object : objects) {
+        offsets.push_back(static_cast<std::uint8_t>(bytes.size()));
+        bytes.insert(bytes.end(), object.begin(), object.end());
+    }
+    const auto offsetTable = static_cast<std::uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), offsets.begin(), offsets.end());
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(1);
+    bytes.push_back(1);
+    for (const std::uint8_t field : {static_cast<std::uint8_t>(objects.size()), std::uint8_t{0}, offsetTable}) {
+        bytes.insert(bytes.end(), 7, 0);
+        bytes.push_back(field);
+    }
+    return bytes;
+}
+
+struct HostileBinaryCase {
+    const char* name;
+    std::vector<Bytes> objects;
+};
+
+class HostileBinaryPropertyList : public testing::TestWithParam<HostileBinaryCase> {};
+
+TEST_P(HostileBinaryPropertyList, YieldsNothingWithoutAborting) {
+    EXPECT_EQ(parsePropertyList(binaryPropertyListOf(GetParam().objects)), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileBinaryPropertyList,
+    testing::Values(
+        // A dict whose one key is UTF-16 text holding U+0000.
+        HostileBinaryCase{"KeyOfUtf16Nul", {{0xD1, 1, 2}, {0x61, 0x00, 0x00}, {0x10, 0x01}}},
+        HostileBinaryCase{"KeyThatIsANumber", {{0xD1, 1, 2}, {0x10, 0x05}, {0x10, 0x01}}},
+        HostileBinaryCase{"LoneSurrogate", {{0xA1, 1}, {0x61, 0xD8, 0x00}}},
+        HostileBinaryCase{"TextLongerThanTheFile", {{0x5F, 0x13, 0x7F, 0xFF, 0xFF, 0xFF}}},
+        HostileBinaryCase{"ValueOutsideTheTable", {{0xD1, 1, 9}, {0x51, 'a'}}},
+        HostileBinaryCase{"NullObject", {{0xA1, 1}, {0x00}}},
+        HostileBinaryCase{"UnknownMarker", {{0xA1, 1}, {0xF0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PropertyList, ReadsBinaryTextNumbersAndSets) {
+    const auto parsed = parsePropertyList(binaryPropertyListOf({
+        {0xD4, 1, 2, 3, 4, 4, 5, 6, 7},
+        {0x51, 'a'},
+        {0x51, 'b'},
+        {0x51, 'c'},
+        {0x63, 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00},
+        {0x11, 0x01, 0x00},
+        {0xC2, 8, 9},
+        {0x23, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0},
+        {0x09},
+        {0x13, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE},
+    }));
+
+    ASSERT_TRUE(parsed);
+    const std::string chineseAndEmoji = "\xe4\xb8\xad\xf0\x9f\x98\x80";
+    const Value expected = Map{{"a", chineseAndEmoji}, {"b", 256}, {"c", List{true, -2}}, {chineseAndEmoji, 1.5}};
+    EXPECT_EQ(*parsed, expected);
+}
+
 class PropertyListGarbage : public testing::TestWithParam<std::string> {};
 
 TEST_P(PropertyListGarbage, YieldsNothing) {
