@@ -9,7 +9,8 @@
 namespace velorin {
 
 // Image addresses made from the paths in the makeover server's answers, behind the configuration's
-// "downloadImageURL" address. Nothing is added between them and nothing is escaped.
+// "downloadImageURL" address. Nothing is added between them and nothing is escaped; but an address
+// that would reach another host, port, scheme or user than the configured address is not made.
 
 // A result image: the path without its first character, whatever that character is. Nothing for an
 // empty path or when the table has no "downloadImageURL".

@@ -1,5 +1,7 @@
 #include "makeover/MakeoverRequests.h"
 
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -36,9 +38,23 @@ std::shared_ptr<platform::HttpRequest> imageRequest(std::string address, const S
     return configured(platform::HttpRequest::requestWithURL(std::move(address)), settings);
 }
 
+// Text as it is; a number (a configuration may write the density as one) in its shortest form
+// that reads back as the same number, "0.5" or "1".
 std::optional<std::string> textOf(const platform::Map& keys, std::string_view key) {
-    const std::string* text = keys.get(key).text();
-    return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+    const platform::Value& value = keys.get(key);
+    if (const std::string* text = value.text()) {
+        return *text;
+    }
+    char digits[32];
+    std::to_chars_result written{};
+    if (const std::int64_t* whole = value.integer()) {
+        written = std::to_chars(std::begin(digits), std::end(digits), *whole);
+    } else if (const double* real = value.real()) {
+        written = std::to_chars(std::begin(digits), std::end(digits), *real);
+    } else {
+        return std::nullopt;
+    }
+    return std::string(digits, written.ptr);
 }
 
 // The client's defaults, for the settings the advice screen leaves alone.

@@ -37,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "http://img.example:8080/line/1.png"},
         AddressCase{"PathThatIsAnAddress", Rule::B, "http://other/line.png", "http://img.example:8080//other/line.png"},
         AddressCase{"PathWithoutSlash", Rule::B, "line.png", std::nullopt},
-        AddressCase{"PathEmpty", Rule::B, "", std::nullopt}),
+        AddressCase{"PathEmpty", Rule::B, "", std::nullopt},
+        // The configured host and port would become a user name and password for another host.
+        AddressCase{"ResultThatNamesAnotherHost", Rule::A, "x@127.0.0.2:18777/u.jpg", std::nullopt},
+        AddressCase{"ResultThatNamesAnotherHostAfterASlash", Rule::A, "/@evil.example/u.jpg", std::nullopt},
+        AddressCase{"PathWithAnAtSignStaysOnTheHost", Rule::B, "x/@evil.example/u.jpg",
+                    "http://img.example:8080/@evil.example/u.jpg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageAddress, NothingWithoutADownloadAddress) {

@@ -160,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "templateID=P003&browSize=M&density=0.35&color=brown1"},
         FormCase{"NothingForAWoman", {}, 0, "templateID=B004&browSize=M&density=0.7&color=black"},
         FormCase{"NothingForAMan", {}, 1, "templateID=NJ001&browSize=M&density=0.7&color=black"},
-        FormCase{"KeyThatHoldsNoText", Map{{"density", 0.5}}, 0, "templateID=B004&browSize=M&density=0.7&color=black"}),
+        // The configuration may hold the density as a number: it is present, and sent as written.
+        FormCase{"DensityThatIsANumber", Map{{"density", 0.5}}, 0, "templateID=B004&browSize=M&density=0.5&color=black"},
+        FormCase{"DensityThatIsAWholeNumber", Map{{"density", 1}}, 0, "templateID=B004&browSize=M&density=1&color=black"},
+        FormCase{"KeyThatHoldsNeitherTextNorANumber", Map{{"density", platform::List{}}}, 0,
+                 "templateID=B004&browSize=M&density=0.7&color=black"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ResultScreenMakeover : public MakeoverRequests, public testing::WithParamInterface<FormCase> {};

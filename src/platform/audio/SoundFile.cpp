@@ -2,7 +2,16 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+// Read a piece at a time: the frame count in a file's header is only a claim.
+constexpr sf_count_t kFramesPerRead = 4096;
+
+}  // namespace
 
 std::optional<DecodedSound> decodeSoundFile(const std::string& path) {
     // libsndfile reads the format fields of the info when opening for reading: they must be zero.
@@ -18,10 +27,18 @@ std::optional<DecodedSound> decodeSoundFile(const std::string& path) {
     DecodedSound sound;
     sound.channels = info.channels;
     sound.sampleRate = info.samplerate;
-    sound.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    const sf_count_t framesRead = sf_readf_short(file, sound.samples.data(), info.frames);
+    const auto channels = static_cast<std::size_t>(info.channels);
+    std::vector<std::int16_t> piece(static_cast<std::size_t>(kFramesPerRead) * channels);
+    while (sound.samples.size() / channels < kMaxSoundFrames) {
+        const sf_count_t framesRead = sf_readf_short(file, piece.data(), kFramesPerRead);
+        if (framesRead <= 0) {
+            break;
+        }
+        const std::size_t room = (kMaxSoundFrames - sound.samples.size() / channels) * channels;
+        const std::size_t samples = std::min(static_cast<std::size_t>(framesRead) * channels, room);
+        sound.samples.insert(sound.samples.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(samples));
+    }
     sf_close(file);
-    sound.samples.resize(static_cast<std::size_t>(framesRead) * static_cast<std::size_t>(info.channels));
     return sound;
 }
 

@@ -16,7 +16,11 @@ struct DecodedSound {
     std::size_t frameCount() const { return channels > 0 ? samples.size() / channels : 0; }
 };
 
-// Nothing when the file is missing or libsndfile cannot decode it.
+// The most frames decoded from one file: ten minutes at 48 kHz. The app's sounds last seconds.
+inline constexpr std::size_t kMaxSoundFrames = 10 * 60 * 48000;
+
+// Nothing when the file is missing or libsndfile cannot decode it. Decoded a piece at a time,
+// whatever length the file's header claims, and cut off after kMaxSoundFrames.
 std::optional<DecodedSound> decodeSoundFile(const std::string& path);
 
 }  // namespace platform

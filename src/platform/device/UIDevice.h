@@ -10,15 +10,20 @@ class UIDevice {
 public:
     static UIDevice& currentDevice();
 
-    // The system version text: the kernel release of the host (uname's release field, such as
-    // "6.1.0-18-amd64") unless the host or a test has set another text.
+    // The system version text: the operating system's release version ("VERSION_ID" of
+    // os-release, such as "12" or "22.04"), unless the host or a test has set another text. A
+    // system whose os-release gives none (a rolling release) answers its kernel release.
     std::string systemVersion() const;
-    // An empty text returns to the kernel release.
+    // An empty text returns to the system's own version.
     void setSystemVersion(std::string version);
 
     // The hardware model identifier: uname's machine field (such as "x86_64" or "aarch64").
     std::string machine() const;
 };
+
+// "VERSION_ID" of os-release text (shell-style assignments, the value optionally quoted); empty
+// when it has none.
+std::string versionIdOfOsRelease(std::string_view osRelease);
 
 enum class ComparisonResult { OrderedAscending = -1, OrderedSame = 0, OrderedDescending = 1 };
 

@@ -6,6 +6,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/image/ImageDimensions.h"
+
 namespace platform {
 namespace {
 
@@ -62,6 +64,11 @@ cv::Mat toRGBA(const cv::Mat& decoded) {
 cv::Mat decodeRGBA(const Bytes& data) {
     // OpenCV refuses an empty buffer by throwing, and counts bytes in an int.
     if (data.empty() || data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return {};
+    }
+    // The one check of a picture's size, before the decoder allocates its pixels.
+    const std::optional<PixelSize> size = declaredImageSize(data);
+    if (!size || size->pixels() > kMaxImagePixels) {
         return {};
     }
     try {

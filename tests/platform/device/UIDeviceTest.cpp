@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using platform::ComparisonResult;
@@ -47,16 +49,54 @@ protected:
     void TearDown() override { UIDevice::currentDevice().setSystemVersion(""); }
 };
 
-TEST_F(DeviceSystemVersion, IsTheKernelReleaseUnlessSetOtherwise) {
-    utsname names{};
-    ASSERT_EQ(::uname(&names), 0);
+std::string osReleaseOfThisMachine() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(path);
+        if (in) {
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return {};
+}
+
+TEST_F(DeviceSystemVersion, IsTheOperatingSystemsVersionUnlessSetOtherwise) {
+    const std::string versionId = platform::versionIdOfOsRelease(osReleaseOfThisMachine());
+    ASSERT_FALSE(versionId.empty()) << "this machine's os-release names no VERSION_ID";
     UIDevice& device = UIDevice::currentDevice();
 
-    EXPECT_EQ(device.systemVersion(), names.release);
+    EXPECT_EQ(device.systemVersion(), versionId);
     device.setSystemVersion("7.1.2");
     EXPECT_EQ(device.systemVersion(), "7.1.2");
     device.setSystemVersion("");
-    EXPECT_EQ(device.systemVersion(), names.release);
+    EXPECT_EQ(device.systemVersion(), versionId);
+}
+
+struct OsReleaseCase {
+    const char* name;
+    const char* text;
+    const char* versionId;
+};
+
+class OsReleaseVersion : public testing::TestWithParam<OsReleaseCase> {};
+
+TEST_P(OsReleaseVersion, IsTheValueOfVersionIdWithoutQuotes) {
+    EXPECT_EQ(platform::versionIdOfOsRelease(GetParam().text), GetParam().versionId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OsReleaseVersion,
+    testing::Values(
+        OsReleaseCase{"Debian", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\nVERSION=\"12\"\n", "12"},
+        OsReleaseCase{"UbuntuLastLineWithoutBreak", "NAME=\"Ubuntu\"\nVERSION_ID=\"22.04\"", "22.04"},
+        OsReleaseCase{"SingleQuotes", "VERSION_ID='39'\n", "39"},
+        OsReleaseCase{"Unquoted", "ID=fedora\nVERSION_ID=39\r\n", "39"},
+        OsReleaseCase{"OtherKeysThatEndAlike", "SUPPORT_VERSION_ID=1\nVERSION_IDS=2\n", ""},
+        OsReleaseCase{"RollingRelease", "NAME=\"Arch Linux\"\nBUILD_ID=rolling\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceSystemVersion, OfThisMachineComesAtOrAfter8AsTheLaunchComparesIt) {
+    EXPECT_NE(platform::compareNumeric(UIDevice::currentDevice().systemVersion(), "8.0"),
+              ComparisonResult::OrderedAscending);
 }
 
 TEST(DeviceMachine, IsTheMachineFieldOfUname) {
