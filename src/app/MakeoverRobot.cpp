@@ -116,7 +116,7 @@ int makeOneMakeover(const MakeoverRobotOptions& options, const platform::UIImage
     if (!ended) {
         return timedOut(options, "the result screen");
     }
-    const platform::UIImagePtr result = resultOnShow(*uploadScreen)->resultImageView()->image();
+    const platform::UIImagePtr result = resultOnShow(*uploadScreen)->imageView()->image();
     if (!result || !writeImage(*result, options.out)) {
         std::fprintf(stderr, "cannot write the result image to %s\n", options.out.c_str());
         return kRobotCannotStart;

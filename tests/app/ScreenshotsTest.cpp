@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <thread>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/values/PropertyList.h"
+#include "server/ReferenceServer.h"
 #include "support/LoopbackServer.h"
 #include "ui/ClickImage.h"
 
@@ -73,10 +77,10 @@ private:
     testsupport::LoopbackServer loopback_;
 };
 
-// A copy of the resources whose configuration sends the photo upload to `uploadAddress`.
-class BundleUploadingTo {
+// A copy of the resources whose configuration names the given addresses (element 1 of each list).
+class BundleWithAddresses {
 public:
-    BundleUploadingTo(const std::string& sourceResources, const std::string& uploadAddress) {
+    BundleWithAddresses(const std::string& sourceResources, const std::map<std::string, std::string>& addresses) {
         for (const auto& entry : fs::directory_iterator(sourceResources)) {
             if (entry.path().filename() != "Parameter.plist") {
                 fs::copy(entry.path(), fs::path(folder_.path()) / entry.path().filename(), fs::copy_options::recursive);
@@ -85,9 +89,11 @@ public:
         const auto bytes = platform::readFile(sourceResources + "/Parameter.plist");
         std::optional<platform::Value> parameters = platform::parsePropertyList(bytes.value_or(platform::Bytes{}));
         platform::Map* table = parameters ? parameters->map() : nullptr;
-        platform::Value* addresses = table != nullptr ? table->find("URL") : nullptr;
-        if (addresses != nullptr && addresses->map() != nullptr) {
-            addresses->map()->set("upLoadImageURL", platform::List{"http://127.0.0.1:9/unused", uploadAddress});
+        platform::Value* urls = table != nullptr ? table->find("URL") : nullptr;
+        if (urls != nullptr && urls->map() != nullptr) {
+            for (const auto& [name, address] : addresses) {
+                urls->map()->set(name, platform::List{"http://127.0.0.1:9/unused", address});
+            }
         }
         platform::writeFileAtomically(folder_.file("Parameter.plist"),
                                       platform::toXmlPropertyList(parameters.value_or(platform::Value())).value_or(""));
@@ -97,6 +103,44 @@ public:
 
 private:
     testsupport::TempDir folder_;
+};
+
+// The reference makeover server on a free port of 127.0.0.1, made once per process when a screen
+// needs real results (its face models take a moment to load).
+class ReferenceMakeoverServer {
+public:
+    static ReferenceMakeoverServer& shared() {
+        static ReferenceMakeoverServer server;
+        return server;
+    }
+    ~ReferenceMakeoverServer() {
+        server_->stop();
+        thread_.join();
+    }
+
+    std::map<std::string, std::string> makeoverAddresses() const {
+        const std::string base = server_->baseUrl();
+        return {{"upLoadImageURL", base + "/makeover/upload"},
+                {"makeUpURLnew", base + "/makeover/makeup"},
+                {"downloadImageURL", base}};
+    }
+
+private:
+    ReferenceMakeoverServer() {
+        refserver::ServerOptions options;
+        options.dataDir = data_.path();
+        options.templatesDir = VELORIN_SERVER_TEMPLATES;
+        std::string error;
+        server_ = refserver::ReferenceServer::create(options, error);
+        if (!server_ || server_->bind(0) == 0) {
+            throw std::runtime_error("the reference server does not start: " + error);
+        }
+        thread_ = std::thread([server = server_.get()] { server->run(); });
+    }
+
+    testsupport::TempDir data_;
+    std::unique_ptr<refserver::ReferenceServer> server_;
+    std::thread thread_;
 };
 
 std::string fixture(const std::string& name) {
@@ -160,9 +204,33 @@ double distanceFromItsImage(const Frame& drawn, const platform::UIImageView& vie
     return (mean[0] + mean[1] + mean[2]) / 3;
 }
 
+// The same for an aspect-fill image view, over the middle of its frame (where no control lies over
+// the result screen's image).
+double distanceFromItsFilledImage(const Frame& drawn, const platform::UIImageView& view) {
+    const platform::UIImage& image = *view.image();
+    const Rect frame = frameInWindow(view);
+    const double fill = std::max(frame.size.width / image.size().width, frame.size.height / image.size().height);
+    const cv::Size filled(static_cast<int>(std::lround(image.size().width * fill * kScale)),
+                          static_cast<int>(std::lround(image.size().height * fill * kScale)));
+    cv::Mat expected;
+    cv::resize(image.pixels(), expected, filled, 0, 0, cv::INTER_AREA);
+    const cv::Point imageOrigin(static_cast<int>(std::lround(frame.midX() * kScale - filled.width / 2.0)),
+                                static_cast<int>(std::lround(frame.midY() * kScale - filled.height / 2.0)));
+    const cv::Rect middle(static_cast<int>((frame.minX() + frame.size.width * 0.3) * kScale),
+                          static_cast<int>((frame.minY() + frame.size.height * 0.3) * kScale),
+                          static_cast<int>(frame.size.width * 0.4 * kScale),
+                          static_cast<int>(frame.size.height * 0.4 * kScale));
+    cv::Mat difference;
+    cv::absdiff(drawn.pixels()(middle), expected(middle - imageOrigin), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    return (mean[0] + mean[1] + mean[2]) / 3;
+}
+
 constexpr double kSameImage = 12;
 
 bool isLight(const Rgba& pixel) { return pixel.red > 200 && pixel.green > 200 && pixel.blue > 200; }
+
+bool isRose(const Rgba& pixel) { return pixel.red > 190 && pixel.green < 130 && pixel.blue > 90 && pixel.blue < 160; }
 
 std::shared_ptr<platform::UILabel> labelShowing(const platform::UIView& root, const std::string& text) {
     for (const auto& subview : root.subviews()) {
@@ -298,28 +366,99 @@ public:
         EXPECT_LT(drawn.at({5, 300}).red, 200);
     }
 
+    // The astronaut photo made over by the reference server, its result screen open with the brow
+    // line of the best template downloaded.
     void showResult() {
-        showUploadScreen();
-        delegate->setMakeUpImage(bandsPicture());
-        upload_->presentViewController(
-            platform::UINavigationController::initWithRootViewController(std::make_shared<ResultViewController>()), true);
+        bundle_ = std::make_unique<BundleWithAddresses>(sourceResources_,
+                                                        ReferenceMakeoverServer::shared().makeoverAddresses());
+        platform::Bundle::main().setResourcePath(bundle_->path());
+        openUploadScreenWith(platform::UIImage::imageWithContentsOfFile(fixture("astronaut.jpg")));
+        tapCentreOf(*upload_->nextBtn());
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([this] { return resultScreen() != nullptr; }, 60.0));
+        settle();
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([this] { return resultScreen()->readyBrowLineFlag(); }, 60.0));
         settle();
     }
 
-    void expectResultShowsTheMadeUpImage(const Frame& drawn) {
-        const auto stack = std::dynamic_pointer_cast<platform::UINavigationController>(upload_->presentedViewController());
-        ASSERT_NE(stack, nullptr);
-        const auto result = std::dynamic_pointer_cast<ResultViewController>(stack->topViewController());
+    void showColourPanel() {
+        showResult();
+        tapCentreOf(*resultScreen()->AdjustBrowBtn());
+    }
+
+    void showSizePanel() {
+        showResult();
+        tapCentreOf(*resultScreen()->BrowThickness());
+    }
+
+    void showBrowLine() {
+        showResult();
+        tapCentreOf(*resultScreen()->browLineBtn());
+    }
+
+    void expectResultShowsTheImageStripScoreAndButtons(const Frame& drawn) {
+        const auto result = resultScreen();
         ASSERT_NE(result, nullptr);
-        ASSERT_EQ(result->resultImageView()->image(), delegate->makeUpImage());
-        EXPECT_LT(distanceFromItsImage(drawn, *result->resultImageView()), kSameImage);
+        ASSERT_EQ(result->imageView()->image(), delegate->makeUpImage());
+        EXPECT_LT(distanceFromItsFilledImage(drawn, *result->imageView()), kSameImage);
+        // The best template's row, selected, in its rose frame.
+        auto& strip = *result->table();
+        const Rect bestRow = strip.convertRectToView(
+            strip.rectForRowAtIndexPath(*strip.indexPathForSelectedRow()), nullptr);
+        EXPECT_GT(drawn.countIn(bestRow, isRose), 400);
+        const auto score = result->BrowScore();
+        EXPECT_EQ(score->currentTitle()->size(), 2u);
+        EXPECT_GT(drawn.countIn(middleOfLine(*score->titleLabel()), isLight), 60);
+        for (const auto& button : {result->ReTakePhotoBtn(), result->BrowThickness(), result->AdjustBrowBtn(),
+                                   result->SaveAndShare(), result->compareImg(), result->browNowBtn()}) {
+            const Rect frame = frameInWindow(*button);
+            const Rgba fill = drawn.at({frame.minX() + 12, frame.midY()});
+            EXPECT_GT(drawn.countDifferentIn(middleOfLine(*button->titleLabel()), fill, 60), 60)
+                << button->currentTitle().value_or("");
+        }
+    }
+
+    void expectColourPanelShowsSwatchesAndSlider(const Frame& drawn) {
+        const auto result = resultScreen();
+        ASSERT_TRUE(result->table()->isHidden());
+        for (const auto& swatch : {result->AdjustBlackBtn(), result->AdjustBrownBtn()}) {
+            const Rect frame = frameInWindow(*swatch);
+            EXPECT_LT(drawn.at({frame.midX() - 10, frame.midY()}).green, 110) << "a dark swatch";
+        }
+        const auto& slider = *result->AdjustSliderBtn();
+        const Rect thumb = slider.convertRectToView(slider.thumbRect(), nullptr);
+        EXPECT_GT(drawn.countIn(thumb, isLight), 200);
+        expectPanelButtonsDrawn(drawn);
+    }
+
+    void expectSizePanelShowsTheThreeSizes(const Frame& drawn) {
+        const auto result = resultScreen();
+        ASSERT_TRUE(result->table()->isHidden());
+        for (const auto& size : {result->btn_S(), result->btn_M(), result->btn_X()}) {
+            const Rect frame = frameInWindow(*size);
+            const Rgba fill = drawn.at({frame.minX() + 8, frame.midY()});
+            EXPECT_GT(drawn.countDifferentIn(middleOfLine(*size->titleLabel()), fill, 80), 30)
+                << size->currentTitle().value_or("");
+        }
+        // The chosen size, "M", in its rose frame.
+        EXPECT_GT(drawn.countIn(frameInWindow(*result->btn_M()), isRose), 200);
+        expectPanelButtonsDrawn(drawn);
+    }
+
+    void expectBrowLineShowsTheBrowLineImage(const Frame& drawn) {
+        const auto result = resultScreen();
+        const auto& lines = *delegate->allBrowLineImg();
+        const std::string templateId = *delegate->adjustKeyDic()->get("templateID").text();
+        ASSERT_TRUE(lines.contains(templateId));
+        ASSERT_EQ(result->imageView()->image(), lines.at(templateId));
+        EXPECT_LT(distanceFromItsFilledImage(drawn, *result->imageView()), kSameImage);
     }
 
 protected:
     void SetUp() override {
         AppTest::SetUp();
         platform::UserDefaults::resetStandardForTesting();
-        bundle_ = std::make_unique<BundleUploadingTo>(sourceResources_, server_.uploadAddress());
+        bundle_ = std::make_unique<BundleWithAddresses>(sourceResources_, std::map<std::string, std::string>{
+                                                            {"upLoadImageURL", server_.uploadAddress()}});
         platform::Bundle::main().setResourcePath(bundle_->path());
         const std::optional<ParameterTable> parameters = loadParameterPlist::loadParameter();
         ASSERT_TRUE(parameters.has_value());
@@ -388,12 +527,29 @@ protected:
         return nullptr;
     }
 
+    std::shared_ptr<ResultViewController> resultScreen() const {
+        const auto stack =
+            upload_ ? std::dynamic_pointer_cast<platform::UINavigationController>(upload_->presentedViewController())
+                    : nullptr;
+        return stack ? std::dynamic_pointer_cast<ResultViewController>(stack->topViewController()) : nullptr;
+    }
+
+    void expectPanelButtonsDrawn(const Frame& drawn) {
+        const auto result = resultScreen();
+        for (const auto& button : {result->AdjustBrowCancle(), result->AdjustBrowCheck()}) {
+            const Rect frame = frameInWindow(*button);
+            const Rgba fill = drawn.at({frame.minX() + 14, frame.midY()});
+            EXPECT_GT(drawn.countDifferentIn(middleOfLine(*button->titleLabel()), fill, 60), 60)
+                << button->currentTitle().value_or("");
+        }
+    }
+
     std::shared_ptr<CourseViewController> upload_;
+    std::unique_ptr<BundleWithAddresses> bundle_;
+    const std::string sourceResources_ = platform::Bundle::main().resourcePath();
 
 private:
-    const std::string sourceResources_ = platform::Bundle::main().resourcePath();
     HeldUploadServer server_;
-    std::unique_ptr<BundleUploadingTo> bundle_;
     testsupport::TempDir output_;
 };
 
@@ -426,7 +582,11 @@ INSTANTIATE_TEST_SUITE_P(
                    &Screenshots::expectOverlaySpinnerAndTextOnItsDarkBox},
         ScreenCase{"UploadNoFaceAlert", &Screenshots::showNoFaceAlert,
                    &Screenshots::expectAlertShowsItsTitleMessageAndButton},
-        ScreenCase{"Result", &Screenshots::showResult, &Screenshots::expectResultShowsTheMadeUpImage}),
+        ScreenCase{"Result", &Screenshots::showResult, &Screenshots::expectResultShowsTheImageStripScoreAndButtons},
+        ScreenCase{"ResultColourPanel", &Screenshots::showColourPanel,
+                   &Screenshots::expectColourPanelShowsSwatchesAndSlider},
+        ScreenCase{"ResultSizePanel", &Screenshots::showSizePanel, &Screenshots::expectSizePanelShowsTheThreeSizes},
+        ScreenCase{"ResultBrowLine", &Screenshots::showBrowLine, &Screenshots::expectBrowLineShowsTheBrowLineImage}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -61,14 +61,7 @@ protected:
 
     // Runs a request of the test's own through the main loop to the server and back; the notices
     // of the screen's requests that were answered before it have then been delivered.
-    void roundTripThroughTheMainLoop() {
-        bool done = false;
-        auto probe = platform::HttpRequest::requestWithURL(server.base() + "probe");
-        probe->setCompletionBlock([&done](platform::HttpRequest&) { done = true; });
-        probe->setFailedBlock([&done](platform::HttpRequest&) { done = true; });
-        probe->startAsynchronous();
-        ASSERT_TRUE(waitFor([&done] { return done; }));
-    }
+    void roundTripThroughTheMainLoop() { roundTripTo(server.base() + "probe"); }
 
     FakeMakeoverServer server;
 };
@@ -132,10 +125,8 @@ TEST_F(UploadScreen, NextAfterTheResultIsReadyOpensTheResultScreenAtOnceInANewSt
     EXPECT_EQ(topScreen(), screen) << "the upload screen stays beneath";
     EXPECT_FALSE(overlayShown());
     finishAnimations();
-    EXPECT_EQ(result->resultImageView()->image(), session->makeUpImage());
-    EXPECT_EQ(result->resultImageView()->contentMode(), platform::UIViewContentMode::ScaleAspectFit);
-    EXPECT_EQ(result->resultImageView()->convertRectToView(result->resultImageView()->bounds(), nullptr),
-              window->bounds());
+    EXPECT_EQ(result->imageView()->image(), session->makeUpImage());
+    EXPECT_EQ(result->imageView()->window(), window);
     EXPECT_TRUE(result->navigationController()->isNavigationBarHidden());
 }
 
@@ -154,7 +145,7 @@ TEST_F(UploadScreen, NextBeforeTheResultIsReadyWaitsUnderTheOverlayAndTheImageOp
     ASSERT_TRUE(waitFor([this] { return resultScreen() != nullptr; }));
     EXPECT_FALSE(overlayShown());
     finishAnimations();
-    EXPECT_TRUE(isTheFakeServersImage(resultScreen()->resultImageView()->image()));
+    EXPECT_TRUE(isTheFakeServersImage(resultScreen()->imageView()->image()));
     EXPECT_FALSE(alert().has_value());
 }
 
@@ -439,22 +430,13 @@ TEST_F(UploadScreen, TappingThePhotoShowsItAcrossTheWholeScreenWidth) {
 }
 
 TEST_F(UploadScreen, ReportsItsPageToTheAnalyticsClientWhileItIsShown) {
-    const auto pageEntries = [] {
-        Texts entries;
-        for (const platform::Value& entry : platform::AnalyticsClient::shared().journal().entries()) {
-            if (entry["page"] == platform::Value("PageFour")) {
-                entries.push_back(*entry["type"].text());
-            }
-        }
-        return entries;
-    };
-    const Texts before = pageEntries();
+    const Texts before = analyticsPageEntries("PageFour");
 
     openUploadScreen();
     tapButton(kRetake);
     finishAnimations();
 
-    const Texts after = pageEntries();
+    const Texts after = analyticsPageEntries("PageFour");
     const Texts added(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end());
     EXPECT_EQ(added, (Texts{"pageBegin", "pageEnd"}));
 }

@@ -12,7 +12,8 @@ FakeMakeoverServer::FakeMakeoverServer() {
     auto& server = loopback_.server();
     server.Post("/upload", [this](const auto& request, auto& response) { serve(Place::Upload, request, response); });
     server.Post("/makeup", [this](const auto& request, auto& response) { serve(Place::MakeUp, request, response); });
-    server.Get(R"(/files/.+)", [this](const auto& request, auto& response) { serve(Place::Image, request, response); });
+    // Brow-line paths keep their "/" behind the download address's own: "//files/…".
+    server.Get(R"(/{1,2}files/.+)", [this](const auto& request, auto& response) { serve(Place::Image, request, response); });
     server.Get("/probe", [](const auto&, auto& response) { response.set_content("", "text/plain"); });
     loopback_.start();
 }

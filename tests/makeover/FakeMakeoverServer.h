@@ -31,7 +31,8 @@ struct Received {
 };
 
 // A makeover server on 127.0.0.1 that answers exactly what a test tells it: the photo upload at
-// "/upload", the makeover request at "/makeup" and the images below "/files/"; "/probe" answers at
+// "/upload", the makeover request at "/makeup" and the images below "/files/" (brow lines below
+// "//files/", as their path follows the download address whole); "/probe" answers at
 // once and is not recorded. Each place answers
 // from its queue, oldest first, and with its last answer once the queue is down to one. A place can
 // be held: its requests wait, after they have been recorded, until the test lets them go.

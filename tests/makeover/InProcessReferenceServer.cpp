@@ -22,6 +22,7 @@ InProcessReferenceServer* InProcessReferenceServer::shared(std::string& error) {
         refserver::ServerOptions options;
         options.dataDir = server->data_.path();
         options.templatesDir = VELORIN_SERVER_TEMPLATES;
+        options.log = [raw = server.get()](const std::string& line) { raw->log(line); };
         server->server_ = refserver::ReferenceServer::create(options, startError);
         if (!server->server_) {
             return std::unique_ptr<InProcessReferenceServer>();
@@ -43,6 +44,24 @@ InProcessReferenceServer::~InProcessReferenceServer() {
     if (thread_.joinable()) {
         thread_.join();
     }
+}
+
+void InProcessReferenceServer::log(const std::string& line) {
+    const std::lock_guard lock(logMutex_);
+    logLines_.push_back(line);
+}
+
+std::vector<std::string> InProcessReferenceServer::requestLog() const {
+    const std::lock_guard lock(logMutex_);
+    return logLines_;
+}
+
+std::size_t InProcessReferenceServer::requestsTo(const std::string& methodAndPath) const {
+    std::size_t count = 0;
+    for (const std::string& line : requestLog()) {
+        count += line.rfind(methodAndPath + " ", 0) == 0 ? 1 : 0;
+    }
+    return count;
 }
 
 void InProcessReferenceServer::takeOverAddresses(platform::Map& parameters) const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/values/Value.h"
 #include "server/ReferenceServer.h"
@@ -25,12 +28,20 @@ public:
     // calls "localhost".
     void takeOverAddresses(platform::Map& parameters) const;
 
+    // The request log lines so far (method, target, status, ...), oldest first.
+    std::vector<std::string> requestLog() const;
+    // How many requests of the log began with `methodAndPath`, such as "POST /makeover/makeup".
+    std::size_t requestsTo(const std::string& methodAndPath) const;
+
 private:
     InProcessReferenceServer() = default;
+    void log(const std::string& line);
 
     testsupport::TempDir data_;
     std::unique_ptr<refserver::ReferenceServer> server_;
     std::thread thread_;
+    mutable std::mutex logMutex_;
+    std::vector<std::string> logLines_;
 };
 
 }  // namespace uploadscreen

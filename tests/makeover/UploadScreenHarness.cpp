@@ -6,6 +6,7 @@
 
 #include "FaceImages.h"
 #include "platform/clients/AnalyticsClient.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
@@ -148,6 +149,25 @@ bool UploadScreenTest::waitFor(const std::function<bool()>& condition) {
 
 void UploadScreenTest::finishAnimations() {
     platform::RunLoop::main().advance(1.0);
+}
+
+std::vector<std::string> UploadScreenTest::analyticsPageEntries(const std::string& page) {
+    std::vector<std::string> entries;
+    for (const platform::Value& entry : platform::AnalyticsClient::shared().journal().entries()) {
+        if (entry["page"] == platform::Value(page)) {
+            entries.push_back(*entry["type"].text());
+        }
+    }
+    return entries;
+}
+
+void UploadScreenTest::roundTripTo(const std::string& address) {
+    bool done = false;
+    auto probe = platform::HttpRequest::requestWithURL(address);
+    probe->setCompletionBlock([&done](platform::HttpRequest&) { done = true; });
+    probe->setFailedBlock([&done](platform::HttpRequest&) { done = true; });
+    probe->startAsynchronous();
+    ASSERT_TRUE(waitFor([&done] { return done; }));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,11 @@ protected:
     static bool waitFor(const std::function<bool()>& condition);
     // Lets every transition and fade that is running end.
     void finishAnimations();
+    // The types ("pageBegin", "pageEnd") of the analytics client's entries for the page, oldest first.
+    static std::vector<std::string> analyticsPageEntries(const std::string& page);
+    // Runs a GET of the test's own through the main loop to the address and back; the notices of the
+    // screen's requests that were answered before it have then been delivered.
+    void roundTripTo(const std::string& address);
 
     // Touches the button of the upload screen that shows `title` at its centre.
     void tapButton(const std::string& title);

@@ -33,7 +33,7 @@ TEST_F(ReferenceMakeover, AstronautPhotoGoesFromTheUploadScreenToTheFirstResultI
     ASSERT_FALSE(alert().has_value()) << alert()->title << " " << alert()->message;
     finishAnimations();
 
-    const auto shown = resultScreen()->resultImageView()->image();
+    const auto shown = resultScreen()->imageView()->image();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown, session->makeUpImage());
     ASSERT_FALSE(session->recommendBrow()->empty());
