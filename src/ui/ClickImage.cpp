@@ -4,6 +4,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "ui/ViewPicture.h"
+#include "ui/ZoomBackground.h"
 
 namespace velorin {
 namespace {
@@ -44,7 +45,8 @@ bool ClickImage::performAction(std::string_view selector, platform::NSObject& se
 }
 
 void ClickImage::canClickIt(bool clickable) {
-    if (!clickable) {
+    // A second YES adds no second recognizer: one tap would zoom twice.
+    if (!clickable || !zoomTap_.expired()) {
         return;
     }
     auto tap = std::make_shared<platform::UITapGestureRecognizer>(
@@ -52,6 +54,7 @@ void ClickImage::canClickIt(bool clickable) {
     tap->setNumberOfTapsRequired(1);
     setUserInteractionEnabled(true);
     duration_ = kTapDuration;
+    zoomTap_ = tap;
     addGestureRecognizer(tap);
 }
 
@@ -70,7 +73,8 @@ void ClickImage::showImage(UIImageView& tapped) {
     ZoomStage& stage = zoomStage();
     stage.duration = duration_;
     const Rect screen = platform::UIScreen::mainScreen().bounds();
-    auto background = std::make_shared<UIView>(Rect(0, 0, screen.size.width, screen.size.height));
+    const auto self = std::static_pointer_cast<ClickImage>(weak_from_this().lock());
+    auto background = std::make_shared<ZoomBackground>(Rect(0, 0, screen.size.width, screen.size.height), self);
     defaultRect_ = tapped.convertRectToView(tapped.bounds(), window.get());
     background->setBackgroundColor(dimming(0));
     auto copy = std::make_shared<UIImageView>(defaultRect_);
@@ -86,8 +90,7 @@ void ClickImage::showImage(UIImageView& tapped) {
         openScreen(background, copy, screenPicture, screen);
         return;
     }
-    background->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>(
-        std::static_pointer_cast<ClickImage>(weak_from_this().lock()), "hideImage:"));
+    background->addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>(self, "hideImage:"));
     tapped.setAlpha(0);
     const double width = screen.size.width;
     const double height = picture->size().height * width / picture->size().width;

@@ -13,7 +13,7 @@ namespace velorin {
 // An image view whose picture, once tapping is turned on, zooms to the screen's full width over a
 // dimmed background on the key window when it is tapped, and shrinks back into place at the next
 // tap anywhere on the screen. The zoom's background is one for the whole process, replaced at
-// each tap.
+// each tap; while it shows, it keeps the tapped view alive (see ZoomBackground).
 //
 // Its second use: with a screen set, a tap grows a picture of that screen out of the view and then
 // presents the screen; dismissClickView ends it.
@@ -33,7 +33,7 @@ public:
     void setDuration(float seconds) { duration_ = seconds; }
 
     // YES makes one tap on the view zoom it, with the duration kTapDuration; NO does nothing, and
-    // nothing turns tapping off again.
+    // nothing turns tapping off again. YES again changes nothing.
     void canClickIt(bool clickable);
 
     // The recognizer's view zooms.
@@ -69,6 +69,7 @@ private:
     platform::Rect defaultRect_;
     std::shared_ptr<platform::UIViewController> clickViewController_;
     std::shared_ptr<platform::UIView> snapView_;
+    std::weak_ptr<platform::UITapGestureRecognizer> zoomTap_;
 };
 
 }  // namespace velorin

@@ -143,6 +143,35 @@ TEST_F(ClickImageOnScreen, NextTapAnywhereShrinksItBackAndShowsTheViewAgainAtIts
     EXPECT_NE(zoom(), nullptr);
 }
 
+TEST_F(ClickImageOnScreen, AZoomWhoseViewLeftWithItsScreenStillShrinksAwayAtTheNextTap) {
+    clickImage->setImage(platform::testing::imageOfSize(1500, 1000));
+    clickImage->canClickIt(true);
+    tapClickImage();
+    platform::RunLoop::main().advance(0.31);
+    // The screen goes (an answered alert leaves it) while the photo is zoomed.
+    clickImage->removeFromSuperview();
+    const std::weak_ptr<ClickImage> gone = clickImage;
+    clickImage.reset();
+    ASSERT_NE(zoom(), nullptr);
+
+    window->tap({300, 20});
+    platform::RunLoop::main().advance(0.31);
+
+    EXPECT_EQ(zoom(), nullptr);
+    EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(ClickImageOnScreen, CanClickItTwiceZoomsOnceForOneTap) {
+    clickImage->setImage(platform::testing::imageOfSize(1500, 1000));
+
+    clickImage->canClickIt(true);
+    clickImage->canClickIt(true);
+    tapClickImage();
+
+    EXPECT_EQ(clickImage->gestureRecognizers().size(), 1u);
+    EXPECT_EQ(window->subviews().size(), 2u);
+}
+
 TEST_F(ClickImageOnScreen, TappingStaysOffAfterCanClickItNo) {
     clickImage->setImage(platform::testing::imageOfSize(1000, 1500));
 

@@ -16,4 +16,14 @@ Point UITouch::locationInView(const UIView* view) const { return inView(location
 
 Point UITouch::previousLocationInView(const UIView* view) const { return inView(previousLocation_, view); }
 
+std::vector<std::shared_ptr<UIGestureRecognizer>> UITouch::gestureRecognizers() const {
+    std::vector<std::shared_ptr<UIGestureRecognizer>> alive;
+    for (const auto& recognizer : recognizers_) {
+        if (auto held = recognizer.lock()) {
+            alive.push_back(std::move(held));
+        }
+    }
+    return alive;
+}
+
 }  // namespace platform

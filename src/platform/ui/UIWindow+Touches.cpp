@@ -63,7 +63,7 @@ std::shared_ptr<UITouch> UIWindow::updateTouch(const TouchInput& input, TimePoin
         }
         auto touch = std::make_shared<UITouch>();
         startTouch(*touch, input, time);
-        if (!touch->view_) {
+        if (!touch->view()) {
             return nullptr;
         }
         touches_[input.finger] = touch;
@@ -87,15 +87,17 @@ void UIWindow::startTouch(UITouch& touch, const TouchInput& input, TimePoint tim
     touch.startLocation_ = input.location;
     touch.timestamp_ = time;
     touch.window_ = window();
-    touch.view_ = hitTest(input.location, nullptr);
-    if (!touch.view_) {
+    const auto hitView = hitTest(input.location, nullptr);
+    touch.view_ = hitView;
+    if (!hitView) {
         return;
     }
     const bool continuesTaps = lastTapCount_ > 0 && time - lastLiftTime_ <= kMultipleTapInterval &&
                                std::hypot(input.location.x - lastLiftLocation_.x,
                                           input.location.y - lastLiftLocation_.y) <= kMultipleTapDistance;
     touch.tapCount_ = continuesTaps ? lastTapCount_ + 1 : 1;
-    touch.recognizers_ = recognizersFor(*touch.view_, touch);
+    const auto recognizers = recognizersFor(*hitView, touch);
+    touch.recognizers_.assign(recognizers.begin(), recognizers.end());
 }
 
 std::vector<std::shared_ptr<UIGestureRecognizer>> UIWindow::recognizersFor(const UIView& hitView,
@@ -117,7 +119,7 @@ std::vector<std::shared_ptr<UIGestureRecognizer>> UIWindow::recognizersFor(const
 void UIWindow::deliverToRecognizers(const UITouchSet& changed, const UIEvent& event) {
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
     for (const auto& touch : changed) {
-        for (const auto& recognizer : touch->recognizers_) {
+        for (const auto& recognizer : touch->gestureRecognizers()) {
             if (std::find(recognizers.begin(), recognizers.end(), recognizer) == recognizers.end()) {
                 recognizers.push_back(recognizer);
             }
@@ -126,7 +128,7 @@ void UIWindow::deliverToRecognizers(const UITouchSet& changed, const UIEvent& ev
     for (const auto& recognizer : recognizers) {
         UITouchSet mine;
         std::copy_if(changed.begin(), changed.end(), std::back_inserter(mine), [&](const auto& touch) {
-            const auto& list = touch->recognizers_;
+            const auto list = touch->gestureRecognizers();
             return std::find(list.begin(), list.end(), recognizer) != list.end();
         });
         const unsigned startsBefore = recognizer->starts_;
@@ -174,7 +176,7 @@ void UIWindow::failWaitingRecognizersAround(const UIGestureRecognizer& winner, c
     UITouchSet shared = touches;
     shared.insert(shared.end(), winner.trackedTouches().begin(), winner.trackedTouches().end());
     for (const auto& touch : shared) {
-        for (const auto& other : touch->recognizers_) {
+        for (const auto& other : touch->gestureRecognizers()) {
             const auto otherView = other->view();
             if (other.get() != &winner && other->state() == UIGestureRecognizerState::Possible && otherView &&
                 otherView != winnerView && winnerView->isDescendantOfView(otherView.get())) {
@@ -190,7 +192,7 @@ void UIWindow::deliverToViews(const UITouchSet& changed, const UIEvent& event) {
     std::copy_if(changed.begin(), changed.end(), std::back_inserter(live),
                  [](const auto& touch) { return !touch->cancelledForView_; });
     const auto groups = groupTouches<std::pair<UITouchPhase, UIView*>>(live, [](const UITouch& touch) {
-        return std::pair{touch.phase_, touch.view_.get()};
+        return std::pair{touch.phase_, touch.view().get()};
     });
     for (const UITouchPhase phase :
          {UITouchPhase::Began, UITouchPhase::Moved, UITouchPhase::Ended, UITouchPhase::Cancelled}) {
@@ -198,7 +200,10 @@ void UIWindow::deliverToViews(const UITouchSet& changed, const UIEvent& event) {
             if (key.first != phase) {
                 continue;
             }
-            const auto view = group.front()->view_;
+            const auto view = group.front()->view();
+            if (!view) {
+                continue;
+            }
             UITouchSet seen;
             for (const auto& touch : group) {
                 if (phase == UITouchPhase::Began && viewTakesAnotherTouch(*view, *touch)) {
@@ -238,8 +243,10 @@ void UIWindow::sendCancellations(const UITouchSet& changed, const UIEvent& event
         collect(touch);
     }
     for (const auto& [view, group] :
-         groupTouches<UIView*>(taken, [](const UITouch& touch) { return touch.view_.get(); })) {
-        group.front()->view_->touchesCancelled(group, event);
+         groupTouches<UIView*>(taken, [](const UITouch& touch) { return touch.view().get(); })) {
+        if (const auto view = group.front()->view()) {
+            view->touchesCancelled(group, event);
+        }
     }
 }
 
@@ -249,7 +256,7 @@ bool UIWindow::viewTakesAnotherTouch(const UIView& view, const UITouch& touch) c
     }
     return std::none_of(touches_.begin(), touches_.end(), [&](const auto& entry) {
         const auto& other = entry.second;
-        return other.get() != &touch && other->view_.get() == &view && other->viewSawBegan_ && !other->viewSawCancel_ &&
+        return other.get() != &touch && other->view().get() == &view && other->viewSawBegan_ && !other->viewSawCancel_ &&
                !isLift(other->phase_);
     });
 }

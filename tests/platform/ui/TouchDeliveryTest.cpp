@@ -6,6 +6,8 @@
 #include "GestureTestSupport.h"
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/UIWindow.h"
 
 namespace platform {
 namespace {
@@ -87,6 +89,29 @@ TEST_F(TouchDeliveryTest, ViewRemovedDuringATouchStillHearsItsEnd) {
     area->removeFromSuperview();
     window->touchUp({100, 150});
     EXPECT_EQ(area->calls, (std::vector<std::string>{"began", "ended"}));
+}
+
+TEST(TouchThatNeverEnds, KeepsNeitherItsWindowNorItsViewNorItsRecognizersAlive) {
+    std::weak_ptr<UIWindow> weakWindow;
+    std::weak_ptr<UIView> weakView;
+    std::weak_ptr<UIGestureRecognizer> weakTap;
+    {
+        auto window = std::make_shared<UIWindow>(Rect(0, 0, 375, 667));
+        window->makeKeyAndVisible();
+        auto view = std::make_shared<UIView>(Rect(0, 0, 375, 300));
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        view->addGestureRecognizer(tap);
+        window->addSubview(view);
+        // One finger on the view, one on the bare window; neither is ever lifted.
+        window->sendTouches({{0, {100, 100}, UITouchPhase::Began}, {1, {100, 500}, UITouchPhase::Began}});
+        weakWindow = window;
+        weakView = view;
+        weakTap = tap;
+    }
+
+    EXPECT_TRUE(weakWindow.expired());
+    EXPECT_TRUE(weakView.expired());
+    EXPECT_TRUE(weakTap.expired());
 }
 
 TEST_F(TouchDeliveryTest, NothingHappensWhereNoViewTakesTouches) {
