@@ -33,6 +33,7 @@ int launchAndExit(const std::string& program, const std::vector<std::string>& ar
     }
     platform::applyHostOptions(options);
     launchVelorin();
+    platform::UIApplication::sharedApplication().becomeActive();
     platform::RunLoop::main().runUntilIdle();
     platform::terminateApplication();
     return 0;

@@ -41,7 +41,7 @@ protected:
     const std::string resources = platform::Bundle::main().resourcePath();
 };
 
-TEST_F(ProcessRun, ExitAfterLaunchLaunchesWithoutADisplayThenEndsWithTheTerminateLine) {
+TEST_F(ProcessRun, ExitAfterLaunchLaunchesWithoutADisplayBecomesActiveThenEndsWithTheTerminateLine) {
     const int status = run({"velorin", "--exit-after-launch", "--data-dir", dataRoot.path(), "--resources", resources,
                             "--size", "320x568"});
 
@@ -51,7 +51,7 @@ TEST_F(ProcessRun, ExitAfterLaunchLaunchesWithoutADisplayThenEndsWithTheTerminat
     ASSERT_NE(delegate->navController(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<WebViewController>(delegate->navController()->viewControllers().at(0)), nullptr);
     EXPECT_EQ(delegate->window()->frame(), platform::Rect(0, 0, 320, 568));
-    EXPECT_EQ(actionLogMessages(), Lines{"State:Terminate"});
+    EXPECT_EQ(actionLogMessages(), (Lines{"State:BecomeActive", "State:Terminate"}));
     EXPECT_TRUE(platform::fileExists(dataRoot.file("Library/Caches/Analytics/journal.jsonl")));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/ui/UIApplication.h"
 
 namespace platform {
 namespace {
@@ -58,9 +59,7 @@ void DesktopHost::handle(const SDL_Event& event) {
         closed_ = true;
         return;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            lastDrawnVersion_.reset();
-        }
+        handleWindowEvent(event.window.event);
         return;
     case SDL_MOUSEBUTTONDOWN:
         if (keyWindow && event.button.button == SDL_BUTTON_LEFT) {
@@ -84,6 +83,33 @@ void DesktopHost::handle(const SDL_Event& event) {
             const double clicks = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
             mouse_.wheel(*keyWindow, pointOf(x, y), clicks, (SDL_GetModState() & KMOD_SHIFT) != 0);
         }
+        return;
+    default:
+        return;
+    }
+}
+
+// The desktop window's life is the app's: the focus makes it active, minimising sends it to the
+// background, restoring brings it back.
+void DesktopHost::handleWindowEvent(std::uint8_t windowEvent) {
+    UIApplication& application = UIApplication::sharedApplication();
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        lastDrawnVersion_.reset();
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        application.becomeActive();
+        return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        application.resignActive();
+        return;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        application.enterBackground();
+        return;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        application.enterForeground();
         return;
     default:
         return;
@@ -188,6 +214,9 @@ int runDesktopHost(int argc, char** argv, const std::function<void()>& launchApp
         return 1;
     }
     launchApp();
+    // A launched app is on screen and takes input, as after a launch on the phone; the window's
+    // focus and minimising take it from there.
+    UIApplication::sharedApplication().becomeActive();
     if (options.screenshotPath) {
         if (!host.writeScreenshot(*options.screenshotPath, error)) {
             std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,7 @@ public:
 
 private:
     void handle(const SDL_Event& event);
+    void handleWindowEvent(std::uint8_t windowEvent);
     Point pointOf(int x, int y) const;
     void presentIfNeeded();
 
@@ -70,7 +72,7 @@ private:
 
 // The desktop program's body: reads the host options (printing help or an error), points the
 // platform at them, opens the desktop window unless headless, calls `launchApp` to make the app's
-// window, then runs until the window is closed (or the process is stopped, headless), or writes
+// window, makes the app active, then runs until the window is closed (or the process is stopped, headless), or writes
 // the screenshot and returns. Answers the process's exit status.
 int runDesktopHost(int argc, char** argv, const std::function<void()>& launchApp);
 

@@ -51,6 +51,44 @@ void UIApplication::setStatusBarHidden(bool hidden, UIStatusBarAnimation animati
     }
 }
 
+void UIApplication::becomeActive() {
+    enterForeground();
+    if (state_ == UIApplicationState::Inactive) {
+        state_ = UIApplicationState::Active;
+        if (delegate_) {
+            delegate_->didBecomeActive(*this);
+        }
+    }
+}
+
+void UIApplication::resignActive() {
+    if (state_ == UIApplicationState::Active) {
+        state_ = UIApplicationState::Inactive;
+        if (delegate_) {
+            delegate_->willResignActive(*this);
+        }
+    }
+}
+
+void UIApplication::enterBackground() {
+    resignActive();
+    if (state_ == UIApplicationState::Inactive) {
+        state_ = UIApplicationState::Background;
+        if (delegate_) {
+            delegate_->didEnterBackground(*this);
+        }
+    }
+}
+
+void UIApplication::enterForeground() {
+    if (state_ == UIApplicationState::Background) {
+        state_ = UIApplicationState::Inactive;
+        if (delegate_) {
+            delegate_->willEnterForeground(*this);
+        }
+    }
+}
+
 bool UIApplication::canOpenURL(const std::string& url) const { return hasScheme(url); }
 
 bool UIApplication::openURL(const std::string& url) { return canOpenURL(url) && opener_(url); }
@@ -60,6 +98,7 @@ void UIApplication::setURLOpener(URLOpener opener) { opener_ = opener ? std::mov
 bool runApplication(std::shared_ptr<UIApplicationDelegate> delegate, const Map& launchOptions) {
     UIApplication& application = UIApplication::sharedApplication();
     application.setDelegate(std::move(delegate));
+    application.state_ = UIApplicationState::Inactive;
     const auto& installed = application.delegate();
     return installed == nullptr || installed->didFinishLaunchingWithOptions(application, launchOptions);
 }

@@ -38,6 +38,10 @@ public:
 
 enum class UIStatusBarAnimation { None, Fade, Slide };
 
+// Where the app stands in its life: on screen and taking input, on screen without input (another
+// window has the focus), or off screen (minimised or hidden).
+enum class UIApplicationState { Active, Inactive, Background };
+
 // The one application object: its delegate, the status bar and the door to other apps.
 class UIApplication : public NSObject {
 public:
@@ -61,6 +65,17 @@ public:
     void setStatusBarHidden(bool hidden, UIStatusBarAnimation animation = UIStatusBarAnimation::None);
     UIStatusBarAnimation statusBarAnimation() const { return statusBarAnimation_; }
 
+    // The host tells the application what becomes of its window; each step tells the delegate only
+    // what changed, in the order the app expects: becoming active from the background first enters
+    // the foreground, entering the background from active first resigns active. Asking for the
+    // state the app is already in tells nothing. The app starts inactive, until the host makes it
+    // active after the launch.
+    UIApplicationState applicationState() const { return state_; }
+    void becomeActive();
+    void resignActive();
+    void enterBackground();
+    void enterForeground();
+
     // Only addresses with a scheme ("https:", "mailto:"…) are handed to the opener.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
@@ -68,9 +83,12 @@ public:
     void setURLOpener(URLOpener opener);
 
 private:
+    friend bool runApplication(std::shared_ptr<UIApplicationDelegate> delegate, const Map& launchOptions);
+
     UIApplication();
 
     std::shared_ptr<UIApplicationDelegate> delegate_;
+    UIApplicationState state_ = UIApplicationState::Inactive;
     bool statusBarHidden_ = false;
     UIStatusBarAnimation statusBarAnimation_ = UIStatusBarAnimation::None;
     URLOpener opener_;

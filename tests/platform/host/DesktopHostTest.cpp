@@ -223,5 +223,48 @@ TEST_F(WindowedHost, ClosingTheWindowEndsTheLoop) {
     EXPECT_FALSE(host->step(0));
 }
 
+class LifecycleRecorder : public UIApplicationDelegate {
+public:
+    void willResignActive(UIApplication&) override { steps.push_back("resign"); }
+    void didEnterBackground(UIApplication&) override { steps.push_back("background"); }
+    void willEnterForeground(UIApplication&) override { steps.push_back("foreground"); }
+    void didBecomeActive(UIApplication&) override { steps.push_back("active"); }
+    std::vector<std::string> steps;
+};
+
+TEST_F(WindowedHost, FocusMinimiseAndRestoreOfTheWindowReachTheAppsDelegate) {
+    const auto delegate = std::make_shared<LifecycleRecorder>();
+    runApplication(delegate);
+    UIApplication::sharedApplication().becomeActive();
+    host->step(0);
+    delegate->steps.clear();
+    for (const Uint8 windowEvent : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_MINIMIZED,
+                                    SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = windowEvent;
+        SDL_PushEvent(&event);
+    }
+
+    host->step(0);
+
+    EXPECT_EQ(delegate->steps,
+              (std::vector<std::string>{"resign", "active", "resign", "background", "foreground", "active"}));
+    UIApplication::sharedApplication().setDelegate(nullptr);
+}
+
+TEST_F(DesktopHostTest, TheLaunchedAppBecomesActive) {
+    const auto delegate = std::make_shared<LifecycleRecorder>();
+
+    const int status = runHost({"screenshot", folder.file("shot.png")}, [&] {
+        runApplication(delegate);
+        app.launch();
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(delegate->steps, std::vector<std::string>{"active"});
+    UIApplication::sharedApplication().setDelegate(nullptr);
+}
+
 }  // namespace
 }  // namespace platform

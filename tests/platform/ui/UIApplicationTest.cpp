@@ -154,5 +154,64 @@ TEST_F(UIApplicationTest, RunApplicationInstallsTheDelegateAndLaunchesIt) {
     EXPECT_EQ(application.keyWindow(), window);
 }
 
+// Writes each lifecycle step the delegate is told, in order.
+class LifecycleRecorder : public UIApplicationDelegate {
+public:
+    void willResignActive(UIApplication&) override { steps.push_back("resign"); }
+    void didEnterBackground(UIApplication&) override { steps.push_back("background"); }
+    void willEnterForeground(UIApplication&) override { steps.push_back("foreground"); }
+    void didBecomeActive(UIApplication&) override { steps.push_back("active"); }
+    std::vector<std::string> steps;
+};
+
+enum class HostStep { BecomeActive, ResignActive, EnterBackground, EnterForeground };
+
+struct LifecycleCase {
+    const char* name;
+    std::vector<HostStep> hostSteps;
+    std::vector<std::string> told;
+    UIApplicationState state;
+};
+
+class ApplicationLifecycle : public UIApplicationTest, public ::testing::WithParamInterface<LifecycleCase> {};
+
+TEST_P(ApplicationLifecycle, TellsTheDelegateEveryChangeInItsOrderAndNothingElse) {
+    const auto delegate = std::make_shared<LifecycleRecorder>();
+    runApplication(delegate);
+    for (const HostStep step : GetParam().hostSteps) {
+        switch (step) {
+            case HostStep::BecomeActive: application.becomeActive(); break;
+            case HostStep::ResignActive: application.resignActive(); break;
+            case HostStep::EnterBackground: application.enterBackground(); break;
+            case HostStep::EnterForeground: application.enterForeground(); break;
+        }
+    }
+    EXPECT_EQ(delegate->steps, GetParam().told);
+    EXPECT_EQ(application.applicationState(), GetParam().state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ApplicationLifecycle,
+    ::testing::Values(
+        LifecycleCase{"LaunchedOnly", {}, {}, UIApplicationState::Inactive},
+        LifecycleCase{"Launched", {HostStep::BecomeActive}, {"active"}, UIApplicationState::Active},
+        LifecycleCase{"FocusLostAndBack",
+                      {HostStep::BecomeActive, HostStep::ResignActive, HostStep::BecomeActive},
+                      {"active", "resign", "active"}, UIApplicationState::Active},
+        LifecycleCase{"MinimisedWhileActive", {HostStep::BecomeActive, HostStep::EnterBackground},
+                      {"active", "resign", "background"}, UIApplicationState::Background},
+        LifecycleCase{"RestoredThenFocused",
+                      {HostStep::BecomeActive, HostStep::EnterBackground, HostStep::EnterForeground,
+                       HostStep::BecomeActive},
+                      {"active", "resign", "background", "foreground", "active"}, UIApplicationState::Active},
+        LifecycleCase{"FocusedStraightFromTheBackground",
+                      {HostStep::BecomeActive, HostStep::EnterBackground, HostStep::BecomeActive},
+                      {"active", "resign", "background", "foreground", "active"}, UIApplicationState::Active},
+        LifecycleCase{"RepeatsTellNothing",
+                      {HostStep::BecomeActive, HostStep::BecomeActive, HostStep::EnterForeground,
+                       HostStep::EnterBackground, HostStep::EnterBackground, HostStep::ResignActive},
+                      {"active", "resign", "background"}, UIApplicationState::Background}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace platform::testing
