@@ -8,6 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppLaunch.h"
+#include "diagnostics/Tracking.h"
 #include "makeover/CourseViewController.h"
 #include "makeover/ResultViewController.h"
 #include "platform/ui/UIApplication.h"
@@ -189,6 +190,7 @@ int runMakeoverRobot(const MakeoverRobotOptions& options) {
     }
 
     const Deadline deadline(options.timeLimitSeconds);
+    installTrackingHooks();
     launchVelorin();
     const int status = makeOneMakeover(options, photo, deadline);
     platform::terminateApplication();

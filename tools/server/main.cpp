@@ -64,12 +64,18 @@ std::optional<Arguments> parse(int argc, char** argv) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] "
+    "[--shape-predictor FILE]\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     auto arguments = parse(argc, argv);
     if (!arguments) {
-        std::cerr
-            << "usage: velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] "
-               "[--shape-predictor FILE]\n";
+        std::cerr << kUsage;
         return 2;
     }
     arguments->options.log = [](const std::string& line) { std::cerr << line << '\n'; };

@@ -1,0 +1,40 @@
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ServerRun {
+    std::string output;
+    int status = -1;
+};
+
+ServerRun runServer(const std::string& arguments, const char* streams) {
+    ServerRun run;
+    FILE* pipe = ::popen((std::string("'") + VELORIN_SERVER_PROGRAM + "' " + arguments + " " + streams).c_str(), "r");
+    char buffer[1024];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        run.output += buffer;
+    }
+    run.status = pipe != nullptr ? WEXITSTATUS(::pclose(pipe)) : -1;
+    return run;
+}
+
+TEST(ServerUsage, HelpPrintsTheUsageOnStandardOutputAndExitsZero) {
+    const ServerRun run = runServer("--help", "2>/dev/null");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("usage: velorin-server [--port N] [--data-dir DIR]", 0), 0u) << run.output;
+}
+
+TEST(ServerUsage, AnUnknownOptionPrintsTheUsageOnStandardErrorAndFails) {
+    const ServerRun run = runServer("--bogus value", "2>&1 >/dev/null");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output.rfind("usage: velorin-server", 0), 0u) << run.output;
+}
+
+}  // namespace
