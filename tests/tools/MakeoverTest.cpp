@@ -224,6 +224,75 @@ TEST(Makeover, ForAManTakesTheMensTemplatesOnly) {
     EXPECT_EQ(refused->status, 400);
 }
 
+struct TemplateCase {
+    const char* sex;
+    const char* templateId;
+    const char* colour;
+};
+
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.sex << " " << c.templateId; }
+
+class EveryTemplate : public testing::TestWithParam<TemplateCase> {};
+
+TEST_P(EveryTemplate, RendersAResultAndABrowLineOfThePhotosSize) {
+    static const Session man = uploadAstronaut("man");
+    const Session& session = std::string(GetParam().sex) == "man" ? man : womanSession();
+    auto client = ServerUnderTest::shared().client();
+    const auto answer = jsonOf(makeUp(client, session.cookie, makeUpForm(GetParam().templateId, "L", "0.80", GetParam().colour)));
+    ASSERT_EQ(answer.value("header", ""), "success") << answer.dump();
+
+    const cv::Mat photo = decoded(fixtureBytes("astronaut.jpg"));
+    const cv::Mat result = resultImage(answer);
+    const cv::Mat line = browLineImage(answer);
+    ASSERT_EQ(result.size(), photo.size());
+    ASSERT_EQ(line.size(), photo.size());
+    EXPECT_GT(darkenedPixels(photo, result), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, EveryTemplate,
+    testing::Values(TemplateCase{"woman", "B004", "black"}, TemplateCase{"woman", "P003", "brown1"},
+                    TemplateCase{"woman", "B001", "black"}, TemplateCase{"woman", "A002", "brown1"},
+                    TemplateCase{"woman", "S005", "black"}, TemplateCase{"woman", "Y006", "brown1"},
+                    TemplateCase{"man", "NJ001", "black"}, TemplateCase{"man", "NJ002", "brown1"},
+                    TemplateCase{"man", "NJ003", "black"}, TemplateCase{"man", "NJ004", "brown1"}),
+    [](const testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.templateId); });
+
+TEST(Makeover, ATryOnSeenBeforeIsAnsweredFromTheStoreWithoutRenderingAgain) {
+    const std::string marker = "from the result store";
+    const std::size_t fromStoreBefore = ServerUnderTest::shared().logLinesWith(marker, 0, std::chrono::milliseconds(0)).size();
+    const httplib::Params form = makeUpForm("Y006", "S", "0.37", "brown1");
+
+    const auto first = makeUpAnswer(form);
+    ASSERT_EQ(first.value("header", ""), "success");
+    const std::size_t filesAfterFirst = ServerUnderTest::shared().storedFileCount();
+    const auto again = makeUpAnswer(makeUpForm("Y006", "S", "0.370", "brown1"));
+
+    EXPECT_EQ(again, first) << "the same answer, pictures and advice";
+    EXPECT_EQ(ServerUnderTest::shared().logLinesWith(marker, fromStoreBefore + 1, std::chrono::seconds(5)).size(),
+              fromStoreBefore + 1);
+    EXPECT_EQ(ServerUnderTest::shared().storedFileCount(), filesAfterFirst);
+    const auto other = makeUpAnswer(makeUpForm("Y006", "S", "0.38", "brown1"));
+    EXPECT_NE(other.value("resultURL", ""), first.value("resultURL", "")) << "another density is another try-on";
+}
+
+TEST(Makeover, RefusedRequestsStoreNothing) {
+    auto client = ServerUnderTest::shared().client();
+    const Session& session = womanSession();
+    const std::size_t before = ServerUnderTest::shared().storedFileCount();
+    for (const httplib::Params& form : {makeUpForm("Z999", "M", "0.70", "black"), makeUpForm("B004", "M", "0.70", "blue"),
+                                        makeUpForm("B004", "XL", "0.70", "black"), makeUpForm("B004", "M", "1.01", "black"),
+                                        makeUpForm("B004", "M", "0,5", "black")}) {
+        const auto result = makeUp(client, session.cookie, form);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400);
+    }
+    const auto withoutSession = makeUp(client, "", makeUpForm("B004", "M", "0.64", "black"));
+    ASSERT_TRUE(withoutSession);
+    EXPECT_EQ(withoutSession->status, 401);
+    EXPECT_EQ(ServerUnderTest::shared().storedFileCount(), before);
+}
+
 struct BadForm {
     const char* name;
     httplib::Params form;

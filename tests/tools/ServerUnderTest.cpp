@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <condition_variable>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -68,6 +69,14 @@ httplib::Client ServerUnderTest::client() const {
     httplib::Client client("127.0.0.1", state_->port);
     client.set_read_timeout(30, 0);
     return client;
+}
+
+std::size_t ServerUnderTest::storedFileCount() const {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(state_->dataDir.path())) {
+        count += entry.is_regular_file() ? 1 : 0;
+    }
+    return count;
 }
 
 std::vector<std::string> ServerUnderTest::logLinesWith(const std::string& marker, std::size_t count,

@@ -23,6 +23,9 @@ public:
     const std::string& dataDir() const;
     httplib::Client client() const;
 
+    // How many files the server keeps in its data folder.
+    std::size_t storedFileCount() const;
+
     // The request log lines that hold `marker`, once there are `count` of them or the deadline has passed.
     std::vector<std::string> logLinesWith(const std::string& marker, std::size_t count,
                                           std::chrono::milliseconds deadline) const;

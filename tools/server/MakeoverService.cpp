@@ -151,12 +151,21 @@ void MakeoverService::makeUp(const httplib::Request& request, httplib::Response&
         return;
     }
 
-    const TryOn tryOn = renderTryOn(session->photo(), session->browless(), session->landmarks(), *brow, form.style);
+    // A try-on this server has made before is in the store already: the same photo, template and
+    // style give the same pictures. Files of an earlier run may come from another renderer, so they
+    // are made again.
     const std::string resultFile = resultName(*session, form, "result");
     const std::string lineFile = resultName(*session, form, "line");
-    if (!store_.save(resultFile, jpegBytes(tryOn.result)) || !store_.save(lineFile, jpegBytes(tryOn.browLine))) {
-        refuseMakeUp(response, 500, "cannot store the result");
-        return;
+    if (wasRendered(resultFile) && store_.contains(resultFile) && store_.contains(lineFile)) {
+        noteRemark("from the result store");
+    } else {
+        const TryOn tryOn =
+            renderTryOn(session->photo(), session->browless(), session->landmarks(), *brow, form.style);
+        if (!store_.save(resultFile, jpegBytes(tryOn.result)) || !store_.save(lineFile, jpegBytes(tryOn.browLine))) {
+            refuseMakeUp(response, 500, "cannot store the result");
+            return;
+        }
+        noteRendered(resultFile);
     }
     session->setCurrentTemplate(brow->id);
 
@@ -167,6 +176,16 @@ void MakeoverService::makeUp(const httplib::Request& request, httplib::Response&
     answer.scoreAfter = scoreText(fitDistance(*form.profile, session->measures()));
     answer.advice = adviseOn(session->measures(), brow->shape);
     response.set_content(makeUpAnswer(answer), jsonType);
+}
+
+bool MakeoverService::wasRendered(const std::string& resultFile) const {
+    const std::lock_guard lock(renderedMutex_);
+    return rendered_.contains(resultFile);
+}
+
+void MakeoverService::noteRendered(const std::string& resultFile) {
+    const std::lock_guard lock(renderedMutex_);
+    rendered_.insert(resultFile);
 }
 
 void MakeoverService::course(const httplib::Request& request, httplib::Response& response) {

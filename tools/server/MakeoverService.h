@@ -9,7 +9,9 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 namespace refserver {
 
@@ -39,6 +41,10 @@ private:
     void storedFile(const httplib::Request& request, httplib::Response& response);
     void coursePicture(const httplib::Request& request, httplib::Response& response);
 
+    // The result files this server has rendered and stored since it started.
+    bool wasRendered(const std::string& resultFile) const;
+    void noteRendered(const std::string& resultFile);
+
     const FaceLandmarker& landmarker_;
     const BrowTemplates& templates_;
     const CoursePictures& courses_;
@@ -46,6 +52,8 @@ private:
     SessionStore& sessions_;
     const MakeoverLimits limits_;
     const std::string baseUrl_;
+    mutable std::mutex renderedMutex_;
+    std::unordered_set<std::string> rendered_;
 };
 
 }  // namespace refserver

@@ -11,6 +11,7 @@ namespace {
 struct RequestNote {
     std::chrono::steady_clock::time_point start;
     std::string refusal;
+    std::string remark;
 };
 
 thread_local RequestNote currentRequest;
@@ -43,6 +44,9 @@ void logEveryRequest(httplib::Server& server, LogSink sink) {
         }
         std::string line = request.method + " " + printable(request.target) + " " + std::to_string(response.status) +
                            " " + std::to_string(response.body.size()) + "B " + timing;
+        if (!currentRequest.remark.empty()) {
+            line += " " + printable(currentRequest.remark);
+        }
         if (!currentRequest.refusal.empty()) {
             line += " refused: " + printable(currentRequest.refusal);
         }
@@ -52,5 +56,7 @@ void logEveryRequest(httplib::Server& server, LogSink sink) {
 }
 
 void noteRefusal(const std::string& reason) { currentRequest.refusal = reason; }
+
+void noteRemark(const std::string& remark) { currentRequest.remark = remark; }
 
 }  // namespace refserver

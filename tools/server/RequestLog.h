@@ -16,4 +16,7 @@ void logEveryRequest(httplib::Server& server, LogSink sink);
 // Says why the request being handled on this thread is refused, for its log line.
 void noteRefusal(const std::string& reason);
 
+// Adds a remark on how the request being handled on this thread was answered to its log line.
+void noteRemark(const std::string& remark);
+
 }  // namespace refserver

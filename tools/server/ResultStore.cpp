@@ -55,6 +55,11 @@ bool ResultStore::save(std::string_view name, std::string_view bytes) const {
     return true;
 }
 
+bool ResultStore::contains(std::string_view name) const {
+    std::error_code error;
+    return isStoredName(name) && std::filesystem::is_regular_file(folder_ / name, error);
+}
+
 std::optional<std::string> ResultStore::read(std::string_view name) const {
     if (!isStoredName(name)) {
         return std::nullopt;

@@ -23,6 +23,9 @@ public:
 
     std::optional<std::string> read(std::string_view name) const;
 
+    // Whether a file of that name is stored, whole.
+    bool contains(std::string_view name) const;
+
 private:
     explicit ResultStore(std::filesystem::path folder);
 
