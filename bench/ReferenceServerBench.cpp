@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -91,7 +92,8 @@ void uploadAnswer(benchmark::State& state) {
 }
 BENCHMARK(uploadAnswer)->Args({1080, 1440})->Args({3024, 4032})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One makeover request after the session's first: render, encode and store both pictures, answer.
+// One makeover request after the session's first: render, encode and store both pictures, answer;
+// beside the same request for a try-on made before, which the result store answers.
 void makeoverAnswer(benchmark::State& state) {
     RunningServer server;
     auto client = server.client();
@@ -100,22 +102,30 @@ void makeoverAnswer(benchmark::State& state) {
     const std::string cookie =
         uploaded->get_header_value("Set-Cookie").substr(0, uploaded->get_header_value("Set-Cookie").find(';'));
     const httplib::Headers headers{{"Cookie", cookie}};
-    requireSuccess(client.Post("/makeover/makeup", headers,
-                               httplib::Params{
-                                   {"templateID", "B004"}, {"browSize", "M"}, {"density", "0.70"}, {"color", "black"}}),
-                   state);
+    const auto makeUp = [&](const char* density) {
+        return client.Post(
+            "/makeover/makeup", headers,
+            httplib::Params{{"templateID", "A002"}, {"browSize", "L"}, {"density", density}, {"color", "brown1"}});
+    };
+    requireSuccess(makeUp("0.70"), state);
+    double renderedMilliseconds = 0;
+    double storedMilliseconds = 0;
     int step = 0;
     for (auto _ : state) {
         char density[8];
-        std::snprintf(density, sizeof density, "%.2f", 0.3 + 0.01 * (step++ % 60));
-        requireSuccess(
-            client.Post(
-                "/makeover/makeup", headers,
-                httplib::Params{{"templateID", "A002"}, {"browSize", "L"}, {"density", density}, {"color", "brown1"}}),
-            state);
+        std::snprintf(density, sizeof density, "%.2f", 0.01 * (step++ % 100));
+        auto start = std::chrono::steady_clock::now();
+        requireSuccess(makeUp(density), state);
+        renderedMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        requireSuccess(makeUp("0.70"), state);
+        storedMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    state.counters["rendered_ms"] = renderedMilliseconds / static_cast<double>(state.iterations());
+    state.counters["fromStore_ms"] = storedMilliseconds / static_cast<double>(state.iterations());
+    state.counters["ratio"] = storedMilliseconds / renderedMilliseconds;
 }
-BENCHMARK(makeoverAnswer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(makeoverAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
 
 struct RenderInputs {
     cv::Mat photo;

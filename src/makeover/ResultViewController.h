@@ -128,6 +128,8 @@ public:
     bool showBrowLineFlag() const { return showBrowLineFlag_; }
     bool makeupSaveFlag() const { return makeupSaveFlag_; }
     const platform::Map& lastAdjustKeyDic() const { return lastAdjustKeyDic_; }
+    // The screen's requests whose answer has not been handled yet.
+    std::size_t runningRequests() const { return running_.size(); }
 
     std::shared_ptr<platform::UIImageView> firstButtonBackground() const { return firstButtonBackground_.lock(); }
     std::shared_ptr<platform::UIButton> ReTakePhotoBtn() const { return ReTakePhotoBtn_.lock(); }
