@@ -12,13 +12,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "server/BrowRemoval.h"
 #include "server/BrowRenderer.h"
 #include "server/BrowTemplates.h"
 #include "server/FaceLandmarker.h"
-#include "server/ReferenceServer.h"
+#include "server/ServerThread.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -48,24 +47,17 @@ public:
         options.dataDir = dataDir_.path();
         options.templatesDir = VELORIN_SERVER_TEMPLATES;
         std::string error;
-        server_ = refserver::ReferenceServer::create(options, error);
-        if (!server_ || (port_ = server_->bind(0)) == 0) {
+        server_ = refserver::ServerThread::start(options, error);
+        if (!server_) {
             throw std::runtime_error("the reference server does not start: " + error);
         }
-        thread_ = std::thread([this] { server_->run(); });
-    }
-    ~RunningServer() {
-        server_->stop();
-        thread_.join();
     }
 
-    httplib::Client client() const { return httplib::Client("127.0.0.1", port_); }
+    httplib::Client client() const { return httplib::Client("127.0.0.1", server_->port()); }
 
 private:
     testsupport::TempDir dataDir_;
-    std::unique_ptr<refserver::ReferenceServer> server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::unique_ptr<refserver::ServerThread> server_;
 };
 
 httplib::Result upload(httplib::Client& client, const std::string& photo) {

@@ -8,11 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -34,7 +32,8 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/values/PropertyList.h"
-#include "server/ReferenceServer.h"
+#include "server/ServerThread.h"
+#include "support/ResourceCopy.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -66,50 +65,27 @@ public:
         options.dataDir = data_.path();
         options.templatesDir = VELORIN_SERVER_TEMPLATES;
         std::string error;
-        server_ = refserver::ReferenceServer::create(options, error);
-        if (!server_ || server_->bind(0) == 0) {
+        server_ = refserver::ServerThread::start(options, error);
+        if (!server_) {
             throw std::runtime_error("the reference server does not start: " + error);
         }
-        thread_ = std::thread([server = server_.get()] { server->run(); });
-    }
-    ~ReferenceServer() {
-        server_->stop();
-        thread_.join();
     }
     std::string baseUrl() const { return server_->baseUrl(); }
 
 private:
     testsupport::TempDir data_;
-    std::unique_ptr<refserver::ReferenceServer> server_;
-    std::thread thread_;
+    std::unique_ptr<refserver::ServerThread> server_;
 };
-
-// The app's resources with the makeover exchanges going to `base` (or to nothing).
-void copyResources(const std::string& folder, const std::string& base) {
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(VELORIN_SOURCE_RESOURCES)) {
-        if (entry.path().filename() != "Parameter.plist") {
-            fs::copy(entry.path(), fs::path(folder) / entry.path().filename(), fs::copy_options::recursive);
-        }
-    }
-    const auto bytes = platform::readFile(VELORIN_SOURCE_RESOURCES "/Parameter.plist");
-    std::optional<platform::Value> parameters = platform::parsePropertyList(bytes.value_or(platform::Bytes{}));
-    platform::Map* urls = parameters && parameters->map() ? parameters->map()->find("URL")->map() : nullptr;
-    if (urls == nullptr) {
-        throw std::runtime_error("the resources hold no readable Parameter.plist");
-    }
-    urls->set("upLoadImageURL", platform::List{"", base + "/makeover/upload"});
-    urls->set("makeUpURLnew", platform::List{"", base + "/makeover/makeup"});
-    urls->set("downloadImageURL", platform::List{"", base});
-    platform::writeFileAtomically(folder + "/Parameter.plist", platform::toXmlPropertyList(*parameters).value_or(""));
-}
 
 // The app around a result screen: data folder, resources, manual clock, the session of a woman's
 // makeover and a visible window whose stack the result screen's stack is presented from.
 class Scene {
 public:
     explicit Scene(const std::string& serverBase) {
-        copyResources(resources_.path(), serverBase);
+        testsupport::copyResourcesWithAddresses(VELORIN_SOURCE_RESOURCES, resources_.path(),
+                                                {{"upLoadImageURL", serverBase + "/makeover/upload"},
+                                                 {"makeUpURLnew", serverBase + "/makeover/makeup"},
+                                                 {"downloadImageURL", serverBase}});
         platform::AppFolders::setDataRoot(data_.path());
         platform::Bundle::main().setResourcePath(resources_.path());
         platform::UserDefaults::resetStandardForTesting();

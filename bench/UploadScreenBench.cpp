@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +31,7 @@
 #include "platform/ui/UIWindow.h"
 #include "platform/values/PropertyList.h"
 #include "support/LoopbackServer.h"
+#include "support/ResourceCopy.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -42,23 +42,6 @@ double millisecondsBetween(SteadyTime from, SteadyTime to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-
-// The app's resources with the photo upload going to `uploadAddress`.
-void copyResourcesUploadingTo(const std::string& folder, const std::string& uploadAddress) {
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(VELORIN_SOURCE_RESOURCES)) {
-        if (entry.path().filename() != "Parameter.plist") {
-            fs::copy(entry.path(), fs::path(folder) / entry.path().filename(), fs::copy_options::recursive);
-        }
-    }
-    const auto bytes = platform::readFile(VELORIN_SOURCE_RESOURCES "/Parameter.plist");
-    std::optional<platform::Value> parameters = platform::parsePropertyList(bytes.value_or(platform::Bytes{}));
-    if (!parameters || parameters->map() == nullptr || parameters->map()->find("URL") == nullptr) {
-        throw std::runtime_error("the resources hold no readable Parameter.plist");
-    }
-    parameters->map()->find("URL")->map()->set("upLoadImageURL", platform::List{"", uploadAddress});
-    platform::writeFileAtomically(folder + "/Parameter.plist", platform::toXmlPropertyList(*parameters).value_or(""));
-}
 
 void uploadScreenOpeningToUploadRequest(benchmark::State& state) {
     testsupport::TempDir data;
@@ -72,7 +55,8 @@ void uploadScreenOpeningToUploadRequest(benchmark::State& state) {
         response.status = 500;
     });
     server.start();
-    copyResourcesUploadingTo(resources.path(), server.url("/upload"));
+    testsupport::copyResourcesWithAddresses(VELORIN_SOURCE_RESOURCES, resources.path(),
+                                            {{"upLoadImageURL", server.url("/upload")}});
     platform::AppFolders::setDataRoot(data.path());
     platform::Bundle::main().setResourcePath(resources.path());
     platform::installClock(std::make_shared<platform::ManualClock>());

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
-#include <thread>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -33,7 +32,8 @@
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/values/PropertyList.h"
-#include "server/ReferenceServer.h"
+#include "server/ServerThread.h"
+#include "support/ResourceCopy.h"
 #include "support/LoopbackServer.h"
 #include "ui/ClickImage.h"
 
@@ -81,22 +81,7 @@ private:
 class BundleWithAddresses {
 public:
     BundleWithAddresses(const std::string& sourceResources, const std::map<std::string, std::string>& addresses) {
-        for (const auto& entry : fs::directory_iterator(sourceResources)) {
-            if (entry.path().filename() != "Parameter.plist") {
-                fs::copy(entry.path(), fs::path(folder_.path()) / entry.path().filename(), fs::copy_options::recursive);
-            }
-        }
-        const auto bytes = platform::readFile(sourceResources + "/Parameter.plist");
-        std::optional<platform::Value> parameters = platform::parsePropertyList(bytes.value_or(platform::Bytes{}));
-        platform::Map* table = parameters ? parameters->map() : nullptr;
-        platform::Value* urls = table != nullptr ? table->find("URL") : nullptr;
-        if (urls != nullptr && urls->map() != nullptr) {
-            for (const auto& [name, address] : addresses) {
-                urls->map()->set(name, platform::List{"http://127.0.0.1:9/unused", address});
-            }
-        }
-        platform::writeFileAtomically(folder_.file("Parameter.plist"),
-                                      platform::toXmlPropertyList(parameters.value_or(platform::Value())).value_or(""));
+        testsupport::copyResourcesWithAddresses(sourceResources, folder_.path(), addresses);
     }
 
     const std::string& path() const { return folder_.path(); }
@@ -113,10 +98,6 @@ public:
         static ReferenceMakeoverServer server;
         return server;
     }
-    ~ReferenceMakeoverServer() {
-        server_->stop();
-        thread_.join();
-    }
 
     std::map<std::string, std::string> makeoverAddresses() const {
         const std::string base = server_->baseUrl();
@@ -131,16 +112,14 @@ private:
         options.dataDir = data_.path();
         options.templatesDir = VELORIN_SERVER_TEMPLATES;
         std::string error;
-        server_ = refserver::ReferenceServer::create(options, error);
-        if (!server_ || server_->bind(0) == 0) {
+        server_ = refserver::ServerThread::start(options, error);
+        if (!server_) {
             throw std::runtime_error("the reference server does not start: " + error);
         }
-        thread_ = std::thread([server = server_.get()] { server->run(); });
     }
 
     testsupport::TempDir data_;
-    std::unique_ptr<refserver::ReferenceServer> server_;
-    std::thread thread_;
+    std::unique_ptr<refserver::ServerThread> server_;
 };
 
 std::string fixture(const std::string& name) {

@@ -23,27 +23,11 @@ InProcessReferenceServer* InProcessReferenceServer::shared(std::string& error) {
         options.dataDir = server->data_.path();
         options.templatesDir = VELORIN_SERVER_TEMPLATES;
         options.log = [raw = server.get()](const std::string& line) { raw->log(line); };
-        server->server_ = refserver::ReferenceServer::create(options, startError);
-        if (!server->server_) {
-            return std::unique_ptr<InProcessReferenceServer>();
-        }
-        if (server->server_->bind(0) == 0) {
-            startError = "cannot bind a port of 127.0.0.1";
-            return std::unique_ptr<InProcessReferenceServer>();
-        }
-        refserver::ReferenceServer* running = server->server_.get();
-        server->thread_ = std::thread([running] { running->run(); });
-        return server;
+        server->server_ = refserver::ServerThread::start(options, startError);
+        return server->server_ ? std::move(server) : std::unique_ptr<InProcessReferenceServer>();
     }();
     error = startError;
     return instance.get();
-}
-
-InProcessReferenceServer::~InProcessReferenceServer() {
-    server_->stop();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
 }
 
 void InProcessReferenceServer::log(const std::string& line) {

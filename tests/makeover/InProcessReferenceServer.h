@@ -4,11 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/values/Value.h"
-#include "server/ReferenceServer.h"
+#include "server/ServerThread.h"
 #include "support/TempDir.h"
 
 namespace uploadscreen {
@@ -19,7 +18,6 @@ class InProcessReferenceServer {
 public:
     // Nothing, with the reason in `error`, when it cannot start.
     static InProcessReferenceServer* shared(std::string& error);
-    ~InProcessReferenceServer();
 
     // "http://127.0.0.1:<port>".
     std::string baseUrl() const { return server_->baseUrl(); }
@@ -37,11 +35,11 @@ private:
     InProcessReferenceServer() = default;
     void log(const std::string& line);
 
-    testsupport::TempDir data_;
-    std::unique_ptr<refserver::ReferenceServer> server_;
-    std::thread thread_;
     mutable std::mutex logMutex_;
     std::vector<std::string> logLines_;
+    testsupport::TempDir data_;
+    // Last, so that it stops before the log and the data folder go.
+    std::unique_ptr<refserver::ServerThread> server_;
 };
 
 }  // namespace uploadscreen

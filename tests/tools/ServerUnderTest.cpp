@@ -1,6 +1,6 @@
 #include "tools/ServerUnderTest.h"
 
-#include "server/ReferenceServer.h"
+#include "server/ServerThread.h"
 #include "support/TempDir.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -12,18 +12,16 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace servertest {
 
 struct ServerUnderTest::State {
     testsupport::TempDir dataDir;
-    std::unique_ptr<refserver::ReferenceServer> server;
-    std::thread thread;
-    int port = 0;
     mutable std::mutex mutex;
     mutable std::condition_variable logged;
     std::vector<std::string> lines;
+    // Last, so that it stops before the log and the data folder go.
+    std::unique_ptr<refserver::ServerThread> server;
 };
 
 ServerUnderTest::ServerUnderTest() : state_(std::make_unique<State>()) {
@@ -38,21 +36,13 @@ ServerUnderTest::ServerUnderTest() : state_(std::make_unique<State>()) {
         state->logged.notify_all();
     };
     std::string error;
-    state_->server = refserver::ReferenceServer::create(options, error);
+    state_->server = refserver::ServerThread::start(options, error);
     if (!state_->server) {
         throw std::runtime_error("the reference server does not start: " + error);
     }
-    state_->port = state_->server->bind(0);
-    if (state_->port == 0) {
-        throw std::runtime_error("the reference server cannot bind a port");
-    }
-    state_->thread = std::thread([server = state_->server.get()] { server->run(); });
 }
 
-ServerUnderTest::~ServerUnderTest() {
-    state_->server->stop();
-    state_->thread.join();
-}
+ServerUnderTest::~ServerUnderTest() = default;
 
 ServerUnderTest& ServerUnderTest::shared() {
     static ServerUnderTest server;
@@ -60,13 +50,13 @@ ServerUnderTest& ServerUnderTest::shared() {
 }
 
 std::string ServerUnderTest::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(state_->port) + path;
+    return "http://127.0.0.1:" + std::to_string(state_->server->port()) + path;
 }
 
 const std::string& ServerUnderTest::dataDir() const { return state_->dataDir.path(); }
 
 httplib::Client ServerUnderTest::client() const {
-    httplib::Client client("127.0.0.1", state_->port);
+    httplib::Client client("127.0.0.1", state_->server->port());
     client.set_read_timeout(30, 0);
     return client;
 }
