@@ -372,8 +372,7 @@ void ResultViewController::getBrowLinePicture(const std::string& path) {
         alertNetFailed(kCheckNetworkMessage);
         return;
     }
-    browLineRequest_ = makeBrowLineImageRequest(*address);
-    start(browLineRequest_, currentTemplateId());
+    start(makeBrowLineImageRequest(*address), currentTemplateId());
 }
 
 void ResultViewController::browLineArrived(platform::HttpRequest& request, const std::string& templateId) {
@@ -410,8 +409,9 @@ void ResultViewController::browLineBtnPressed() {
     } else {
         showBrowLineFlag_ = true;
         const std::string templateId = currentTemplateId();
-        if (readyBrowLineFlag_) {
-            showImage(delegateShareData_->allBrowLineImg()->at(templateId));
+        const SessionState::ImageMap& browLines = delegateShareData_->allBrowLineImg();
+        if (const auto browLine = browLines->find(templateId); readyBrowLineFlag_ && browLine != browLines->end()) {
+            showImage(browLine->second);
         } else {
             HUD_->show(true);
             // After a failed download nothing would come to take the overlay away: ask again.

@@ -217,7 +217,6 @@ private:
     platform::Rect largeFrame_;
     bool readyBrowLineFlag_ = false;
     bool showBrowLineFlag_ = false;
-    std::shared_ptr<platform::HttpRequest> browLineRequest_;
     bool makeupSaveFlag_ = false;
     std::shared_ptr<platform::AudioPlayer> loadVoice_;
     std::shared_ptr<platform::UIViewController> communityViewController_;

@@ -342,6 +342,29 @@ TEST_F(FakeServerResultScreen, BrowNowButtonHidesAndShowsTheLabels) {
     EXPECT_EQ(analyticsEvents(), (Texts{"browNow", "browNow"}));
 }
 
+TEST_F(FakeServerResultScreen, TouchesOffLeaveOnlyTheImageAndTheBrowLineButtonTouchable) {
+    ASSERT_NE(openResultScreen(), nullptr);
+    ASSERT_TRUE(waitFor([this] { return result->readyBrowLineFlag(); }));
+
+    result->touchAction(false);
+    touch(*result->navHomeBtn());
+    touch(*result->browNowBtn());
+    touch(*result->BrowThickness());
+    touch(*result->communityBtn());
+    chooseTemplate("P003");
+    EXPECT_FALSE(alert().has_value());
+    EXPECT_TRUE(result->browNowShowFlag());
+    EXPECT_FALSE(result->table()->isHidden());
+    EXPECT_EQ(result->navigationController()->topViewController(), result);
+    EXPECT_EQ(currentTemplate(), "B004");
+    touch(*result->browLineBtn());
+    EXPECT_TRUE(result->showBrowLineFlag()) << "the brow-line button keeps its touches";
+
+    result->touchAction(true);
+    touch(*result->navHomeBtn());
+    EXPECT_TRUE(alert().has_value());
+}
+
 TEST_F(FakeServerResultScreen, HomeWithoutASaveAsksFirstAndGoesHomeOnlyWhenConfirmed) {
     ASSERT_NE(openResultScreen(), nullptr);
 
