@@ -1,35 +1,14 @@
 #pragma once
 
 #include <condition_variable>
-#include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "platform/runtime/Clock.h"
-#include "platform/values/Value.h"
 #include "support/LoopbackServer.h"
-#include "support/TempDir.h"
 
 namespace hometest {
-
-// The app's resource folder in the source tree.
-std::string sourceResources();
-
-// A copy of the app's resources whose configuration sends every exchange to `base` in place of the
-// shipped server; `edit` may change the configuration further.
-class ResourcesFor {
-public:
-    explicit ResourcesFor(const std::string& base, const std::function<void(platform::Map&)>& edit = {});
-    const std::string& path() const { return folder_.path(); }
-
-private:
-    testsupport::TempDir folder_;
-};
 
 // The content server on loopback: it answers GET "/content/<name>" with the files put there, and
 // can cut a file off half-way (the connection drops) or hold it until released.
@@ -65,21 +44,6 @@ private:
     int holding_ = 0;
     bool releasedAll_ = false;
     testsupport::LoopbackServer loopback_;
-};
-
-// A fresh data root, fresh user defaults, a clean main run loop, a manual clock and the resources
-// of `useResources`.
-class HomeTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    void useResources(const std::string& path);
-    // Runs the main run loop until the condition holds; false after 10 s of real time.
-    static bool waitFor(const std::function<bool()>& condition);
-
-    testsupport::TempDir dataRoot;
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
 };
 
 }  // namespace hometest

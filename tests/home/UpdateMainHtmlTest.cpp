@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "HomeTestSupport.h"
+#include "appsupport/AppTestData.h"
 #include "home/HtmlBundleSlot.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/SystemLog.h"
@@ -21,11 +22,11 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-class BundleUpdate : public hometest::HomeTest {
+class BundleUpdate : public appsupport::AppDataTest {
 protected:
     void SetUp() override {
-        HomeTest::SetUp();
-        resources_ = std::make_unique<hometest::ResourcesFor>(server.base());
+        AppDataTest::SetUp();
+        resources_ = std::make_unique<appsupport::ResourcesFor>(server.base());
         useResources(resources_->path());
         defaults().setString("httpVersion", "1.0");
     }
@@ -73,7 +74,7 @@ protected:
     platform::SystemLogCapture log;
 
 private:
-    std::unique_ptr<hometest::ResourcesFor> resources_;
+    std::unique_ptr<appsupport::ResourcesFor> resources_;
 };
 
 TEST_F(BundleUpdate, CompleteUpdatesActivateTheFirstFolderThenAlternate) {
@@ -212,7 +213,7 @@ TEST_F(BundleUpdate, SecondUpdaterLeavesTheRunningBatchBe) {
 }
 
 TEST_F(BundleUpdate, ManifestThatCannotBeFetchedLogsTheErrorAndStoresNothing) {
-    const hometest::ResourcesFor unreachable("http://127.0.0.1:9");
+    const appsupport::ResourcesFor unreachable("http://127.0.0.1:9");
     useResources(unreachable.path());
     const auto updater = startCheck();
     ASSERT_TRUE(waitFor([&] { return log.contains("error:"); }));
