@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/MakeoverRobot.h"
 #include "diagnostics/Tracking.h"
+#include "platform/clients/KeychainEntry.h"
 #include "platform/host/AddressHandOver.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HostOptions.h"
@@ -115,6 +116,9 @@ int runVelorin(int argc, char** argv) {
     if (socketPath && !options.screenshotPath) {
         listener.emplace(*socketPath, openAddress);
     }
+    // A run in the user's desktop window keeps the user id in the session's keyring when there is
+    // one; headless runs and screenshots keep to the data root's files.
+    platform::KeychainEntry::allowSecretService(!options.headless && !options.screenshotPath);
     std::vector<char*> hostArgv{argv[0]};
     for (std::string& argument : arguments) {
         hostArgv.push_back(argument.data());

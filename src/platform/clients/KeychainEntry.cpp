@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <vector>
 
+#include "platform/clients/SecretServiceKeychain.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/FileSystem.h"
@@ -75,6 +77,8 @@ bool writePrivateFileAtomically(const std::string& folder, const std::string& na
     return true;
 }
 
+std::atomic<bool> secretServiceAllowed{false};
+
 }  // namespace
 
 KeychainEntry::KeychainEntry(std::string identifier, std::string accessGroup)
@@ -92,12 +96,26 @@ std::optional<std::string> KeychainEntry::folderPath() const {
     return joinPath(storeFolder(), *group);
 }
 
-std::string KeychainEntry::value() const {
+void KeychainEntry::allowSecretService(bool allowed) { secretServiceAllowed = allowed; }
+
+bool KeychainEntry::usesSecretService() { return secretServiceAllowed && SecretServiceKeychain::isAvailable(); }
+
+std::optional<std::string> KeychainEntry::filePath() const {
     const std::optional<std::string> folder = folderPath();
-    if (!folder) {
+    return folder ? std::optional(joinPath(*folder, *safeFileName(identifier_))) : std::nullopt;
+}
+
+std::string KeychainEntry::value() const {
+    const std::optional<std::string> file = filePath();
+    if (!file) {
         return {};
     }
-    const std::optional<Bytes> bytes = readFile(joinPath(*folder, *safeFileName(identifier_)));
+    if (usesSecretService()) {
+        if (std::optional<std::string> stored = SecretServiceKeychain::lookup(accessGroup_, identifier_)) {
+            return *stored;
+        }
+    }
+    const std::optional<Bytes> bytes = readFile(*file);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
@@ -106,6 +124,13 @@ bool KeychainEntry::setValue(std::string_view text) const {
     if (!folder) {
         systemLog("keychain: an entry needs an identifier and an access group");
         return false;
+    }
+    if (usesSecretService() && SecretServiceKeychain::store(accessGroup_, identifier_, text)) {
+        // One place for a secret: a stale copy left in the file would come back should the service go.
+        if (fileExists(*filePath())) {
+            removeItem(*filePath());
+        }
+        return true;
     }
     const bool stored = createDirectories(AppFolders::dataRoot()) && privateFolder(storeFolder()) &&
                         privateFolder(*folder) && writePrivateFileAtomically(*folder, *safeFileName(identifier_), text);
