@@ -45,6 +45,11 @@ void DispatchQueue::async(std::function<void()> task) {
     wake_.notify_one();
 }
 
+void DispatchQueue::waitUntilIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return tasks_.empty() && running_ == 0; });
+}
+
 void DispatchQueue::work() {
     while (true) {
         std::unique_lock lock(mutex_);
@@ -52,10 +57,18 @@ void DispatchQueue::work() {
         if (tasks_.empty()) {
             return;
         }
-        const std::function<void()> task = std::move(tasks_.front());
+        std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
+        ++running_;
         lock.unlock();
         task();
+        // What the task holds goes before it counts as finished.
+        task = nullptr;
+        lock.lock();
+        --running_;
+        if (tasks_.empty() && running_ == 0) {
+            idle_.notify_all();
+        }
     }
 }
 

@@ -28,6 +28,8 @@ public:
 
     // Thread-safe.
     void async(std::function<void()> task);
+    // Waits until every task queued so far has finished. Not from one of the queue's own tasks.
+    void waitUntilIdle();
 
 private:
     DispatchQueue(std::string label, std::size_t workerCount);
@@ -36,7 +38,9 @@ private:
     std::string label_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> tasks_;
+    std::size_t running_ = 0;
     bool closing_ = false;
     std::vector<std::thread> workers_;
 };

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/DispatchQueue.h"
@@ -85,6 +87,23 @@ TEST(DispatchQueue, GlobalQueueRunsTasksConcurrently) {
 
     ASSERT_TRUE(finished.waitForAtLeast(2));
     EXPECT_EQ(sawTheOther, 2);
+}
+
+TEST(DispatchQueue, WaitingUntilIdleReturnsOnceEveryQueuedTaskAndWhatItHeldAreGone) {
+    auto held = std::make_shared<int>(0);
+    std::atomic<int> ran = 0;
+    for (int task = 0; task < 20; ++task) {
+        DispatchQueue::global().async([&ran, held] {
+            std::this_thread::yield();
+            ++ran;
+        });
+    }
+    const std::weak_ptr<int> watch = held;
+    held.reset();
+
+    DispatchQueue::global().waitUntilIdle();
+    EXPECT_EQ(ran, 20);
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(DispatchQueue, SerialQueuesDoNotWaitForEachOther) {
