@@ -18,11 +18,14 @@
 #include "AppTestSupport.h"
 #include "config/ParameterTable.h"
 #include "config/loadParameterPlist.h"
+#include "home/HtmlBundleSlot.h"
+#include "home/WebViewController.h"
 #include "makeover/CourseViewController.h"
 #include "makeover/ResultViewController.h"
 #include "platform/clients/CommunityFeedViewController.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/Renderer.h"
+#include "platform/runtime/DispatchQueue.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/UserDefaults.h"
@@ -32,6 +35,8 @@
 #include "platform/ui/UINavigationBar.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/values/PropertyList.h"
+#include "platform/web/LitehtmlWebViewEngine.h"
+#include "platform/web/WebViewPage.h"
 #include "server/ServerThread.h"
 #include "support/ResourceCopy.h"
 #include "support/LoopbackServer.h"
@@ -229,6 +234,8 @@ struct ScreenCase {
     const char* name;
     void (Screenshots::*show)();
     void (Screenshots::*expectKeyViewsPainted)(const Frame&);
+    // The content server offers the newer demo bundle instead of the app's own.
+    bool servesDemoBundle = false;
 };
 
 // The launched app in its window of 375 × 667 points, driven to one of its screens and drawn at
@@ -236,23 +243,108 @@ struct ScreenCase {
 // VELORIN_SCREENSHOT_DIR when that is set, so that a person can look at it.
 class Screenshots : public AppTest, public ::testing::WithParamInterface<ScreenCase> {
 public:
-    void showHome() {}
-
-    void expectHomeShowsTheAppName(const Frame& drawn) {
-        const auto name = std::dynamic_pointer_cast<platform::UILabel>(home()->topViewController()->view()->subviews().at(0));
-        ASSERT_NE(name, nullptr);
-        ASSERT_FALSE(name->text().empty());
-        EXPECT_GT(drawn.countDifferentIn(middleOfLine(*name), kWhite, 60), 300);
+    // The home page as a later appearance shows it: no tour, the advertisement counted down.
+    void showHome() {
+        homeScreen()->presentViewController(std::make_shared<platform::UIViewController>(), false);
+        homeScreen()->dismissViewControllerAnimated(false);
+        platform::RunLoop::main().advance(WebViewController::kAdSeconds);
+        settle();
     }
 
+    void expectHomeShowsItsPageWithTheStartLink(const Frame& drawn) {
+        expectStartLinkIn(drawn, Rgba{226, 92, 120, 255});
+        EXPECT_EQ(homeScreen()->title(), "眉妆试戴");
+    }
+
+    void showAdvertisement() {}
+
+    void expectAdvertisementWithItsCountdown(const Frame& drawn) {
+        const auto picture = std::dynamic_pointer_cast<platform::UIImageView>(
+            homeScreen()->view()->viewWithTag(WebViewController::kAdPictureTag));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->image(), nullptr);
+        picture->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
+        EXPECT_LT(distanceFromItsImage(drawn, *picture), kSameImage);
+        const auto& label = *homeScreen()->timeCountLabel();
+        EXPECT_EQ(label.text(), "2");
+        EXPECT_GT(drawn.countIn(frameInWindow(label), isLight), 20);
+    }
+
+    void showTourFirstPage() {
+        platform::RunLoop::main().advance(WebViewController::kAdSeconds);
+        settle();
+    }
+
+    void expectTourPageDrawn(const Frame& drawn, int page) {
+        const auto pager = homeScreen()->PScrollView();
+        ASSERT_NE(pager, nullptr);
+        EXPECT_EQ(pager->currentPage(), page);
+        const auto picture =
+            std::dynamic_pointer_cast<platform::UIImageView>(pager->viewForPage(page)->subviews().at(0));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->image(), nullptr);
+        EXPECT_LT(distanceFromItsImage(drawn, *picture), kSameImage);
+    }
+
+    void expectTourFirstPage(const Frame& drawn) {
+        expectTourPageDrawn(drawn, 0);
+        EXPECT_FALSE(homeScreen()->skipBtn()->isHidden());
+    }
+
+    void showTourLastPage() {
+        showTourFirstPage();
+        for (int page = 0; page < 2; ++page) {
+            delegate->window()->pan({330, 300}, {40, 300});
+            settle();
+        }
+    }
+
+    void expectTourLastPageWithItsStartButton(const Frame& drawn) {
+        expectTourPageDrawn(drawn, 2);
+        const auto start = homeScreen()->startBtn();
+        ASSERT_FALSE(start->isHidden());
+        EXPECT_GT(drawn.countIn(middleOfLine(*start->titleLabel()), isLight), 100);
+        EXPECT_GT(drawn.countIn(frameInWindow(*start), [](const Rgba& pixel) { return pixel.red > 180 && pixel.green < 120; }),
+                  2000);
+    }
+
+    // The demo bundle downloaded in the background, then a later appearance.
+    void showHomeAfterUpdate() {
+        ASSERT_TRUE(platform::RunLoop::main().runUntil(
+            [] { return currentHtmlBundleSlot() == HtmlBundleSlot::File1; }, 10.0));
+        showHome();
+    }
+
+    void expectHomeShowsTheDemoBundle(const Frame& drawn) {
+        expectStartLinkIn(drawn, Rgba{63, 127, 196, 255});
+        EXPECT_EQ(homeScreen()->title(), "眉妆试戴 · 新版");
+    }
+
+    void expectStartLinkIn(const Frame& drawn, const Rgba& colour) {
+        const auto engine =
+            std::dynamic_pointer_cast<platform::LitehtmlWebViewEngine>(homeScreen()->webView()->engine());
+        ASSERT_NE(engine, nullptr);
+        const auto boxes = engine->page()->boxesOf("#start");
+        ASSERT_FALSE(boxes.empty());
+        const Rect start = homeScreen()->webView()->convertRectToView(boxes.front(), nullptr);
+        EXPECT_GT(drawn.countIn(start, [&](const Rgba& pixel) {
+            return std::abs(pixel.red - colour.red) < 12 && std::abs(pixel.green - colour.green) < 12 &&
+                   std::abs(pixel.blue - colour.blue) < 12;
+        }),
+                  static_cast<int>(start.size.width * start.size.height * kScale * kScale / 2));
+    }
+
+    // In a stack of its own, as the screens that open it have: the home screen hides its bar.
     void showCommunityFeed() {
-        home()->pushViewController(community.feedViewController(), true);
+        feedStack_ = platform::UINavigationController::initWithRootViewController(community.feedViewController());
+        home()->presentViewController(feedStack_, true);
         settle();
     }
 
     void expectFeedShowsItsTitleAndSignInButton(const Frame& drawn) {
-        ASSERT_NE(std::dynamic_pointer_cast<platform::CommunityFeedViewController>(home()->topViewController()), nullptr);
-        const auto bar = home()->navigationBar();
+        ASSERT_NE(std::dynamic_pointer_cast<platform::CommunityFeedViewController>(feedStack_->topViewController()),
+                  nullptr);
+        const auto bar = feedStack_->navigationBar();
         const Rgba barColour = drawn.at({frameInWindow(*bar).minX() + 150, frameInWindow(*bar).minY() + 2});
         // The bar's own view of where its title label is: the label does not know the bar as its superview.
         const Rect title = bar->convertRectToView(bar->titleLabel()->frame(), nullptr);
@@ -265,11 +357,12 @@ public:
 
     void showCommunitySignIn() {
         showCommunityFeed();
-        tapCentreOf(*home()->navigationBar()->rightView());
+        tapCentreOf(*feedStack_->navigationBar()->rightView());
     }
 
     void expectSignInShowsIconTextsAndButton(const Frame& drawn) {
-        const auto stack = std::dynamic_pointer_cast<platform::UINavigationController>(home()->presentedViewController());
+        const auto stack =
+            std::dynamic_pointer_cast<platform::UINavigationController>(feedStack_->presentedViewController());
         ASSERT_NE(stack, nullptr);
         const auto& view = *stack->topViewController()->view();
         const Rgba background{255, 245, 247, 255};
@@ -436,8 +529,18 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         platform::UserDefaults::resetStandardForTesting();
-        bundle_ = std::make_unique<BundleWithAddresses>(sourceResources_, std::map<std::string, std::string>{
-                                                            {"upLoadImageURL", server_.uploadAddress()}});
+        platform::installLitehtmlWebViewEngine();
+        demoContent_.server().set_mount_point("/content", VELORIN_DEMO_BUNDLE);
+        demoContent_.start();
+        const std::string nowhere = "http://127.0.0.1:9/unused";
+        bundle_ = std::make_unique<BundleWithAddresses>(
+            sourceResources_,
+            std::map<std::string, std::string>{
+                {"upLoadImageURL", server_.uploadAddress()},
+                {"httpUpdateURL", GetParam().servesDemoBundle ? demoContent_.url("/content") : nowhere},
+                {"applyNewUser", nowhere},
+                {"loginSystem", nowhere},
+                {"logSendURL", nowhere}});
         platform::Bundle::main().setResourcePath(bundle_->path());
         const std::optional<ParameterTable> parameters = loadParameterPlist::loadParameter();
         ASSERT_TRUE(parameters.has_value());
@@ -447,8 +550,11 @@ protected:
     }
 
     void TearDown() override {
+        platform::DispatchQueue::global().waitUntilIdle();
         delegate->window()->setRootViewController(nullptr);
         AppTest::TearDown();
+        platform::UIWebView::installEngineFactory({});
+        platform::UIApplication::sharedApplication().setStatusBarHidden(false);
         platform::Bundle::main().setResourcePath(sourceResources_);
         platform::UserDefaults::resetStandardForTesting();
     }
@@ -472,6 +578,7 @@ protected:
     }
 
     std::shared_ptr<platform::UINavigationController> home() const { return delegate->navController(); }
+    std::shared_ptr<WebViewController> homeScreen() const { return delegate->webViewController(); }
 
     // As the camera screen leaves it: the photo in the session, the upload screen pushed onto the
     // makeover stack that the home screen presents.
@@ -524,11 +631,13 @@ protected:
     }
 
     std::shared_ptr<CourseViewController> upload_;
+    std::shared_ptr<platform::UINavigationController> feedStack_;
     std::unique_ptr<BundleWithAddresses> bundle_;
     const std::string sourceResources_ = platform::Bundle::main().resourcePath();
 
 private:
     HeldUploadServer server_;
+    testsupport::LoopbackServer demoContent_;
     testsupport::TempDir output_;
 };
 
@@ -551,7 +660,14 @@ TEST_P(Screenshots, ScreenDrawsItsKeyViewsInsideTheirFrames) {
 INSTANTIATE_TEST_SUITE_P(
     AppScreens, Screenshots,
     ::testing::Values(
-        ScreenCase{"Home", &Screenshots::showHome, &Screenshots::expectHomeShowsTheAppName},
+        ScreenCase{"Home", &Screenshots::showHome, &Screenshots::expectHomeShowsItsPageWithTheStartLink},
+        ScreenCase{"HomeAdvertisement", &Screenshots::showAdvertisement,
+                   &Screenshots::expectAdvertisementWithItsCountdown},
+        ScreenCase{"HomeTourFirstPage", &Screenshots::showTourFirstPage, &Screenshots::expectTourFirstPage},
+        ScreenCase{"HomeTourLastPage", &Screenshots::showTourLastPage,
+                   &Screenshots::expectTourLastPageWithItsStartButton},
+        ScreenCase{"HomeAfterUpdate", &Screenshots::showHomeAfterUpdate, &Screenshots::expectHomeShowsTheDemoBundle,
+                   true},
         ScreenCase{"CommunityFeed", &Screenshots::showCommunityFeed,
                    &Screenshots::expectFeedShowsItsTitleAndSignInButton},
         ScreenCase{"CommunitySignIn", &Screenshots::showCommunitySignIn,

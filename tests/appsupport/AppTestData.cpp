@@ -79,8 +79,10 @@ void AppDataTest::TearDown() {
 
 void AppDataTest::useResources(const std::string& path) { platform::Bundle::main().setResourcePath(path); }
 
-bool AppDataTest::waitFor(const std::function<bool()>& condition) {
+bool runMainLoopUntil(const std::function<bool()>& condition) {
     return platform::RunLoop::main().runUntil(condition, 10.0);
 }
+
+bool AppDataTest::waitFor(const std::function<bool()>& condition) { return runMainLoopUntil(condition); }
 
 }  // namespace appsupport

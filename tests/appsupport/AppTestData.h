@@ -26,6 +26,9 @@ private:
     testsupport::TempDir folder_;
 };
 
+// Runs the main run loop until the condition holds; false after 10 s of real time.
+bool runMainLoopUntil(const std::function<bool()>& condition);
+
 // A fresh data root, fresh user defaults, a clean main run loop and a manual clock; the resources
 // are the source tree's unless the test uses others.
 class AppDataTest : public ::testing::Test {

@@ -116,9 +116,8 @@ struct RecordCase {
 class SignInWithRecord : public CommunitySignIn, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(SignInWithRecord, NeedsAUserIdEntryButTakesAnEmptyOne) {
-    if (GetParam().record) {
-        delegate->setDeviceInfo(platform::makeSharedMap(*GetParam().record));
-    }
+    // The home screen's first load made a record with an empty id; the case replaces it.
+    delegate->setDeviceInfo(GetParam().record ? platform::makeSharedMap(*GetParam().record) : nullptr);
     platform::SystemLogCapture log;
 
     tapSignInButton();
