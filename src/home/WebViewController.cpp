@@ -1,6 +1,5 @@
 #include "home/WebViewController.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -18,7 +17,7 @@ namespace velorin {
 namespace {
 
 // A home page larger than this is no page of ours: it shows as an empty page.
-constexpr std::uintmax_t kHomePageByteLimit = 8u << 20;
+constexpr std::size_t kHomePageByteLimit = 8u << 20;
 constexpr const char* kProductMarker = "product_device_id";
 
 const platform::ActionTable<WebViewController>& homeActions() {
@@ -31,12 +30,7 @@ const platform::ActionTable<WebViewController>& homeActions() {
 }
 
 std::string homePageText(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kHomePageByteLimit) {
-        return {};
-    }
-    const std::optional<platform::Bytes> bytes = platform::readFile(path);
+    const std::optional<platform::Bytes> bytes = platform::readFile(path, kHomePageByteLimit);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
