@@ -1,8 +1,9 @@
 #include "appsupport/AppTestData.h"
 
 #include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <optional>
+#include <string_view>
 
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
@@ -10,32 +11,27 @@
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/values/PropertyList.h"
+#include "support/ResourceCopy.h"
 
 namespace appsupport {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr const char* kShippedServer = "http://127.0.0.1:8765";
+constexpr std::string_view kShippedServer = "http://127.0.0.1:8765";
 
-void pointAddressesAt(platform::Map& parameters, const std::string& base) {
-    const platform::Value* urls = parameters.find("URL");
-    if (urls == nullptr || urls->map() == nullptr) {
-        return;
-    }
-    platform::Map pointed;
-    for (const auto& [name, list] : *urls->map()) {
-        platform::List entries;
-        for (const platform::Value& entry : list.list() != nullptr ? *list.list() : platform::List{}) {
-            const std::string* address = entry.text();
-            entries.push_back(address != nullptr && address->starts_with(kShippedServer)
-                                  ? platform::Value(base + address->substr(std::string_view(kShippedServer).size()))
-                                  : entry);
+// Every address of the configuration that names the shipped server, moved to `base`.
+std::map<std::string, std::string> addressesMovedTo(const std::string& base) {
+    const std::optional<platform::Value> parameters =
+        platform::parsePropertyList(platform::readFile(sourceResources() + "/Parameter.plist").value_or(platform::Bytes{}));
+    std::map<std::string, std::string> moved;
+    const platform::Value* urls = parameters && parameters->map() != nullptr ? parameters->map()->find("URL") : nullptr;
+    for (const auto& [name, list] : urls != nullptr && urls->map() != nullptr ? *urls->map() : platform::Map{}) {
+        const std::string* address = list[1].text();
+        if (address != nullptr && address->starts_with(kShippedServer)) {
+            moved[name] = base + address->substr(kShippedServer.size());
         }
-        pointed.set(name, entries);
     }
-    parameters.set("URL", pointed);
+    return moved;
 }
 
 }  // namespace
@@ -45,21 +41,8 @@ std::string sourceResources() {
     return folder != nullptr ? folder : VELORIN_SOURCE_RESOURCES;
 }
 
-ResourcesFor::ResourcesFor(const std::string& base, const std::function<void(platform::Map&)>& edit) {
-    for (const auto& entry : fs::directory_iterator(sourceResources())) {
-        fs::copy(entry.path(), fs::path(path()) / entry.path().filename(), fs::copy_options::recursive);
-    }
-    const std::string plist = folder_.file("Parameter.plist");
-    std::optional<platform::Value> parameters = platform::parsePropertyList(platform::readFile(plist).value_or(platform::Bytes{}));
-    if (!parameters || parameters->map() == nullptr) {
-        ADD_FAILURE() << "the resources hold no readable Parameter.plist";
-        return;
-    }
-    pointAddressesAt(*parameters->map(), base);
-    if (edit) {
-        edit(*parameters->map());
-    }
-    platform::writeFileAtomically(plist, platform::toXmlPropertyList(*parameters).value_or(""));
+ResourcesFor::ResourcesFor(const std::string& base) {
+    testsupport::copyResourcesWithAddresses(sourceResources(), folder_.path(), addressesMovedTo(base));
 }
 
 void AppDataTest::SetUp() {

@@ -16,10 +16,10 @@ namespace appsupport {
 std::string sourceResources();
 
 // A copy of the app's resources whose configuration sends every exchange to `base` in place of the
-// shipped server; `edit` may change the configuration further.
+// shipped server.
 class ResourcesFor {
 public:
-    explicit ResourcesFor(const std::string& base, const std::function<void(platform::Map&)>& edit = {});
+    explicit ResourcesFor(const std::string& base);
     const std::string& path() const { return folder_.path(); }
 
 private:
