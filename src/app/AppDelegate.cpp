@@ -112,6 +112,4 @@ void AppDelegate::willTerminate(platform::UIApplication& /*application*/) {
     LogWithJson::actionToLog("State:Terminate");
 }
 
-void AppDelegate::checkVersion(const std::string& /*address*/) {}
-
 }  // namespace velorin

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/image/UIImage.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIResponder.h"
 #include "platform/values/Value.h"
@@ -16,6 +17,7 @@ class CommunityClient;
 class PushClient;
 class SocialShareKit;
 class UINavigationController;
+class UIViewController;
 class UIWindow;
 class WeChatClient;
 }  // namespace platform
@@ -117,8 +119,14 @@ struct ServiceClients {
 };
 
 // The application's delegate: it launches the app, forwards what other apps and the push service
-// hand over, writes the lifecycle lines of the action log, and holds the session state.
-class AppDelegate : public platform::UIResponder, public platform::UIApplicationDelegate, public SessionState {
+// hand over, writes the lifecycle lines of the action log, checks the store for a newer version and
+// holds the session state. Create it with std::make_shared: the store check's answer reaches it
+// through a weak link.
+class AppDelegate : public platform::UIResponder,
+                    public platform::UIApplicationDelegate,
+                    public platform::HttpRequestDelegate,
+                    public SessionState,
+                    public std::enable_shared_from_this<AppDelegate> {
 public:
     // With the process's own service clients.
     AppDelegate();
@@ -142,13 +150,28 @@ public:
     void didBecomeActive(platform::UIApplication& application) override;
     void willTerminate(platform::UIApplication& application) override;
 
-    // The store version check of the store lookup address.
+    // Asks the store lookup at the address for the app's store entry (a POST without fields). When
+    // the answer names a newer version than the app's own, the session records it and the update
+    // alert is offered, unless the user chose "不再提醒" less than 72 minutes before. Failures end
+    // the check without a word.
     virtual void checkVersion(const std::string& address);
+    // The store lookup's answer, whatever its status.
+    void requestFinished(platform::HttpRequest& request) override;
+    // A lookup that got no answer is let go.
+    void requestFailed(platform::HttpRequest& request) override;
+    // The last store lookup started, finished or not.
+    const std::shared_ptr<platform::HttpRequest>& storeLookup() const { return storeLookup_; }
+
+    // How long "不再提醒" keeps the update alert away.
+    static constexpr double kUpdateAlertSilenceSeconds = 4320.0;
 
 private:
     void registerForNotifications();
+    std::shared_ptr<platform::UIViewController> updateAlert(const std::string& releaseNotes);
+    bool updateAlertIsSilenced();
 
     ServiceClients clients_;
+    std::shared_ptr<platform::HttpRequest> storeLookup_;
 };
 
 }  // namespace velorin

@@ -12,6 +12,7 @@ void drawLabelContent(const UILabel& label, const Rect& bounds, DrawContext& con
     style.numberOfLines = label.numberOfLines();
     style.shrinksToFit = label.adjustsFontSizeToFitWidth();
     style.minimumScaleFactor = label.minimumScaleFactor();
+    style.lineSpacing = label.lineSpacing();
     if (const auto* typewriter = dynamic_cast<const TypewriterLabel*>(&label)) {
         style.leadingBytes = typewriter->revealedByteCount();
         style.leadingColor = typewriter->effectColor();

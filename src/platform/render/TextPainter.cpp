@@ -53,6 +53,7 @@ std::string layoutKey(const std::string& text, const TextStyle& style, Size box)
     appendColor(key, style.leadingColor);
     appendBytes(key, style.leadingBytes);
     appendBytes(key, style.minimumScaleFactor);
+    appendBytes(key, style.lineSpacing);
     appendBytes(key, box.width);
     appendBytes(key, box.height);
     appendBytes(key, style.numberOfLines);
@@ -117,6 +118,7 @@ PangoLayout* TextPainter::layoutFor(const std::string& text, const TextStyle& st
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
     pango_layout_set_justify(layout, style.alignment == NSTextAlignment::Justified);
+    pango_layout_set_spacing(layout, toPango(style.lineSpacing));
     if (box.width > 0) {
         pango_layout_set_width(layout, toPango(box.width));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

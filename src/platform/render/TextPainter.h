@@ -27,6 +27,8 @@ struct TextStyle {
     bool shrinksToFit = false;
     // 0 means kSmallestShrink.
     double minimumScaleFactor = 0;
+    // Points added between lines.
+    double lineSpacing = 0;
     // The first bytes of the text in another colour (a typewriter's typed part).
     std::size_t leadingBytes = 0;
     UIColor leadingColor = UIColor::black();

@@ -40,9 +40,21 @@ int estimatedLines(const std::string& text, double fontSize, double width) {
     return lines;
 }
 
+// Two choices of an alert share one row; anything else gets a row per button.
+bool buttonsSideBySide(AlertPanelStyle style, std::size_t count) { return style == AlertPanelStyle::Alert && count == 2; }
+
 }  // namespace
 
+NSAttributedString AlertPanel::plainMessage(std::string text) {
+    return {std::move(text), UIFont{kMessageSize, false}, NSParagraphStyle{NSTextAlignment::Center, 0}};
+}
+
 void AlertPanel::build(Rect area, std::string title, std::string message, const std::vector<AlertButton>& choices,
+                       AlertPanelStyle style, std::weak_ptr<ActionTarget> target, std::string_view selector) {
+    build(area, std::move(title), plainMessage(std::move(message)), choices, style, std::move(target), selector);
+}
+
+void AlertPanel::build(Rect area, std::string title, NSAttributedString message, const std::vector<AlertButton>& choices,
                        AlertPanelStyle style, std::weak_ptr<ActionTarget> target, std::string_view selector) {
     while (!subviews().empty()) {
         subviews().back()->removeFromSuperview();
@@ -57,9 +69,14 @@ void AlertPanel::build(Rect area, std::string title, std::string message, const 
     box->setBackgroundColor(UIColor::colorWithWhite(0.97, 1));
     box->setCornerRadius(13);
     box->setClipsToBounds(true);
+    const bool sideBySide = buttonsSideBySide(style, choices.size());
+    const double buttonsHeight = (sideBySide ? 1.0 : static_cast<double>(choices.size())) * kButtonHeight;
+    const double tallest = area.size.height - 2 * kSheetGap;
     double top = kMargin;
-    top = addText(*box, title_, top, kTitleSize, true);
-    top = addText(*box, message_, top, kMessageSize, false) + kMargin / 2;
+    top = addText(*box, NSAttributedString{title_, UIFont{kTitleSize, true}, {NSTextAlignment::Center, 0}}, top,
+                  tallest);
+    // A long message is cut off rather than pushing the buttons off the window.
+    top = addText(*box, message_, top, tallest - top - kMargin / 2 - buttonsHeight) + kMargin / 2;
 
     buttons_.clear();
     for (std::size_t index = 0; index < choices.size(); ++index) {
@@ -82,16 +99,20 @@ void AlertPanel::build(Rect area, std::string title, std::string message, const 
     addSubview(box);
 }
 
-double AlertPanel::addText(UIView& box, const std::string& text, double top, double fontSize, bool bold) {
-    if (text.empty()) {
+double AlertPanel::addText(UIView& box, const NSAttributedString& text, double top, double maxHeight) {
+    if (text.string.empty() || maxHeight <= 0) {
         return top;
     }
     const double width = box.bounds().size.width - 2 * kMargin;
-    const int lines = estimatedLines(text, fontSize, width);
-    auto label = std::make_shared<UILabel>(Rect(kMargin, top, width, std::ceil(lines * fontSize * kLineSpacing)));
-    label->setText(text);
-    label->setFont(UIFont{fontSize, bold});
-    label->setTextAlignment(NSTextAlignment::Center);
+    const double fontSize = text.font.pointSize;
+    const int lines = estimatedLines(text.string, fontSize, width);
+    const double lineHeight = fontSize * kLineSpacing + text.paragraphStyle.lineSpacing;
+    const double height = std::min(std::ceil(lines * lineHeight), std::floor(maxHeight));
+    auto label = std::make_shared<UILabel>(Rect(kMargin, top, width, height));
+    label->setText(text.string);
+    label->setFont(text.font);
+    label->setTextAlignment(text.paragraphStyle.alignment);
+    label->setLineSpacing(text.paragraphStyle.lineSpacing);
     label->setNumberOfLines(0);
     box.addSubview(label);
     return label->frame().maxY() + 4;
@@ -106,7 +127,7 @@ void AlertPanel::placeButtons(UIView& box, double top, double width, AlertPanelS
         }
     }
     const auto cancel = std::find_if(choices.begin(), choices.end(), [](const AlertButton& choice) { return choice.isCancel; });
-    const bool sideBySide = style == AlertPanelStyle::Alert && choices.size() == 2;
+    const bool sideBySide = buttonsSideBySide(style, choices.size());
     if (cancel != choices.end()) {
         const auto cancelIndex = static_cast<std::size_t>(cancel - choices.begin());
         if (sideBySide) {

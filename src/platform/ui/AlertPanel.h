@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ActionTarget.h"
+#include "platform/ui/NSAttributedString.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIView.h"
@@ -40,21 +41,27 @@ public:
     // Lays the panel out over `area` (the window's bounds) with the choices in index order.
     void build(Rect area, std::string title, std::string message, const std::vector<AlertButton>& choices,
                AlertPanelStyle style, std::weak_ptr<ActionTarget> target, std::string_view selector);
+    // The same with a message in a font and paragraph style of its own.
+    void build(Rect area, std::string title, NSAttributedString message, const std::vector<AlertButton>& choices,
+               AlertPanelStyle style, std::weak_ptr<ActionTarget> target, std::string_view selector);
+    // A message as alerts show it by default: centred, in the small system font.
+    static NSAttributedString plainMessage(std::string text);
 
     const std::string& alertTitle() const { return title_; }
-    const std::string& alertMessage() const { return message_; }
+    const std::string& alertMessage() const { return message_.string; }
+    const NSAttributedString& alertAttributedMessage() const { return message_; }
     // In index order.
     const std::vector<std::shared_ptr<UIButton>>& buttons() const { return buttons_; }
     // The index of the choice whose button sent an action; nothing for another sender.
     std::optional<int> indexOfButton(const NSObject& sender) const;
 
 private:
-    double addText(UIView& box, const std::string& text, double top, double fontSize, bool bold);
+    double addText(UIView& box, const NSAttributedString& text, double top, double maxHeight);
     void placeButtons(UIView& box, double top, double width, AlertPanelStyle style,
                       const std::vector<AlertButton>& choices);
 
     std::string title_;
-    std::string message_;
+    NSAttributedString message_;
     std::vector<std::shared_ptr<UIButton>> buttons_;
 };
 

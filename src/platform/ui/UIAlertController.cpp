@@ -31,7 +31,8 @@ void UIAlertController::viewWillAppear(bool animated) {
     }
     auto& panel = static_cast<AlertPanel&>(*view());
     const auto window = panel.window();
-    panel.build(window ? window->bounds() : UIScreen::mainScreen().bounds(), title(), message_, choices,
+    const NSAttributedString message = attributedMessage_.value_or(AlertPanel::plainMessage(message_));
+    panel.build(window ? window->bounds() : UIScreen::mainScreen().bounds(), title(), message, choices,
                 preferredStyle_ == UIAlertControllerStyle::Alert ? AlertPanelStyle::Alert : AlertPanelStyle::ActionSheet,
                 std::static_pointer_cast<UIViewController>(shared_from_this()), kButtonSelector);
 }

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/NSAttributedString.h"
 #include "platform/ui/UIViewController.h"
 
 namespace platform {
@@ -41,6 +43,9 @@ public:
 
     const std::string& message() const { return message_; }
     void setMessage(std::string message) { message_ = std::move(message); }
+    // When set, the message is shown as this text in its font and paragraph style instead.
+    const std::optional<NSAttributedString>& attributedMessage() const { return attributedMessage_; }
+    void setAttributedMessage(NSAttributedString message) { attributedMessage_ = std::move(message); }
     UIAlertControllerStyle preferredStyle() const { return preferredStyle_; }
     void addAction(UIAlertAction action) { actions_.push_back(std::move(action)); }
     const std::vector<UIAlertAction>& actions() const { return actions_; }
@@ -56,6 +61,7 @@ protected:
 
 private:
     std::string message_;
+    std::optional<NSAttributedString> attributedMessage_;
     UIAlertControllerStyle preferredStyle_;
     std::vector<UIAlertAction> actions_;
     bool answered_ = false;

@@ -20,4 +20,6 @@ void UILabel::setAdjustsFontSizeToFitWidth(bool adjusts) { assignVisible(adjusts
 
 void UILabel::setMinimumScaleFactor(double factor) { assignVisible(minimumScaleFactor_, factor); }
 
+void UILabel::setLineSpacing(double points) { assignVisible(lineSpacing_, points); }
+
 }  // namespace platform

@@ -32,6 +32,9 @@ public:
     void setNumberOfLines(int lines);
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // Points added between lines.
+    double lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(double points);
     // How far the font may shrink to fit, as a fraction of its size; 0 means the renderer's own limit.
     double minimumScaleFactor() const { return minimumScaleFactor_; }
     void setMinimumScaleFactor(double factor);
@@ -44,6 +47,7 @@ private:
     int numberOfLines_ = 1;
     bool adjustsFontSizeToFitWidth_ = false;
     double minimumScaleFactor_ = 0;
+    double lineSpacing_ = 0;
 };
 
 }  // namespace platform

@@ -61,6 +61,17 @@ TEST_F(TextRendering, TextIsCentredVertically) {
     EXPECT_NEAR(inkBox().midY(), frame.midY(), 3);
 }
 
+TEST_F(TextRendering, LineSpacingMovesTheLinesApart) {
+    const Rect frame(20, 100, 300, 200);
+    const auto label = addLabel(frame, "First\nSecond\nThird");
+    label->setNumberOfLines(0);
+    const double tight = inkBox().size.height;
+
+    label->setLineSpacing(10);
+
+    EXPECT_NEAR(inkBox().size.height, tight + 2 * 10, 2);
+}
+
 struct AlignmentCase {
     NSTextAlignment alignment;
     // Which edge of the ink lies at which edge of the frame: -1 left, 0 centre, 1 right.
