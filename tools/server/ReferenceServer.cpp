@@ -10,6 +10,7 @@
 #include "server/MakeoverService.h"
 #include "server/ResultStore.h"
 #include "server/SessionStore.h"
+#include "server/StoreService.h"
 
 #include <httplib.h>
 
@@ -45,6 +46,7 @@ struct ReferenceServer::Parts {
     std::unique_ptr<LogService> logs;
     httplib::Server http;
     std::unique_ptr<MakeoverService> makeover;
+    std::unique_ptr<StoreService> storeLookup;
     int port = 0;
     std::atomic<bool> running{false};
     std::atomic<bool> stopping{false};
@@ -55,6 +57,10 @@ ReferenceServer::ReferenceServer(std::unique_ptr<Parts> parts) : parts_(std::mov
 ReferenceServer::~ReferenceServer() = default;
 
 std::unique_ptr<ReferenceServer> ReferenceServer::create(const ServerOptions& options, std::string& error) {
+    if (!StoreService::isPlainVersion(options.storeVersion)) {
+        error = "the store version is not 1 to 32 digits, letters, dots and dashes";
+        return nullptr;
+    }
     auto landmarker = FaceLandmarker::load(options.shapePredictorPath);
     if (!landmarker) {
         error = "cannot load the face landmark model " + options.shapePredictorPath;
@@ -120,6 +126,8 @@ int ReferenceServer::bind(int port) {
     parts_->accounts.route(http);
     parts_->logs->route(http);
     parts_->content->route(http);
+    parts_->storeLookup = std::make_unique<StoreService>(parts_->options.storeVersion, baseUrl());
+    parts_->storeLookup->route(http);
     return port;
 }
 

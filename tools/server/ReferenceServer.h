@@ -21,6 +21,9 @@ struct ServerOptions {
     std::size_t maxContentFileBytes = 16u << 20;
     std::size_t maxLogFileBytes = 4u << 20;
     std::size_t maxAccountSessions = 4096;
+    // The version the store lookup announces: the app's own by default, so that the app finds no
+    // newer one.
+    std::string storeVersion = VELORIN_APP_VERSION;
     LogSink log;
 };
 
@@ -29,7 +32,7 @@ struct ServerOptions {
 class ReferenceServer {
 public:
     // Null, with the reason in `error`, when a model, the templates, the content folder or the data
-    // folder is missing, or the account database cannot be opened.
+    // folder is missing, the account database cannot be opened, or the store version is not plain.
     static std::unique_ptr<ReferenceServer> create(const ServerOptions& options, std::string& error);
     ~ReferenceServer();
     ReferenceServer(const ReferenceServer&) = delete;

@@ -1,5 +1,6 @@
 // velorin-server: the reference server that the app, its tests and the demo talk to.
 //   velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] [--shape-predictor FILE]
+//                  [--store-version V]
 // Its first line on standard output is "listening on 127.0.0.1:<port>"; one line per request goes to
 // standard error. It runs until SIGINT or SIGTERM.
 
@@ -52,6 +53,8 @@ std::optional<Arguments> parse(int argc, char** argv) {
             arguments.options.templatesDir = value;
         } else if (name == "--shape-predictor") {
             arguments.options.shapePredictorPath = value;
+        } else if (name == "--store-version") {
+            arguments.options.storeVersion = value;
         } else {
             return std::nullopt;
         }
@@ -66,7 +69,7 @@ std::optional<Arguments> parse(int argc, char** argv) {
 
 constexpr const char* kUsage =
     "usage: velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] "
-    "[--shape-predictor FILE]\n";
+    "[--shape-predictor FILE] [--store-version V]\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
