@@ -37,4 +37,12 @@ TEST(ServerUsage, AnUnknownOptionPrintsTheUsageOnStandardErrorAndFails) {
     EXPECT_EQ(run.output.rfind("usage: velorin-server", 0), 0u) << run.output;
 }
 
+TEST(ServerUsage, AStoreVersionThatIsNotPlainIsRefusedBeforeAnythingStarts) {
+    const ServerRun run = runServer("--port 0 --store-version '2.0 <b>'", "2>&1");
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("store version"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
+}
+
 }  // namespace
