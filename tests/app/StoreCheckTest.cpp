@@ -8,12 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppDelegate.h"
-#include "platform/clients/AnalyticsClient.h"
-#include "platform/clients/CommunityClient.h"
-#include "platform/clients/PushClient.h"
-#include "platform/clients/SocialShareKit.h"
-#include "platform/clients/WeChatClient.h"
+#include "AppTestSupport.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/AppFolders.h"
@@ -79,42 +74,38 @@ std::string newerAnswer(const std::string& trackViewUrl = kStorePage) {
     return entryAnswer(Map{{"version", "999.0"}, {"trackViewUrl", trackViewUrl}, {"releaseNotes", kNotes}});
 }
 
-// The application's delegate with its session, a visible window whose root stack holds a plain
-// screen, a manual clock, fresh settings, and the addresses handed to other apps.
-class StoreCheck : public ::testing::Test {
+// The application's delegate with its session (the launch's fixture, with a delegate whose store
+// check is the real one), a visible window whose root stack holds a plain screen, fresh settings,
+// and the addresses handed to other apps.
+class StoreCheck : public testing::AppTest {
 protected:
     void SetUp() override {
-        platform::AppFolders::setDataRoot(dataRoot.path());
+        AppTest::SetUp();
         platform::UserDefaults::resetStandardForTesting();
-        platform::installClock(clock);
-        platform::RunLoop::main().reset();
-        platform::UIApplication::sharedApplication().setDelegate(delegate);
-        platform::UIApplication::sharedApplication().setURLOpener([this](const std::string& address) {
+        application().setDelegate(session);
+        application().setURLOpener([this](const std::string& address) {
             opened.push_back(address);
             return true;
         });
         window->makeKeyAndVisible();
         window->setRootViewController(stack);
-        delegate->setWindow(window);
-        delegate->setNavController(stack);
+        session->setWindow(window);
+        session->setNavController(stack);
         platform::RunLoop::main().runUntilIdle();
     }
 
     void TearDown() override {
         window->setRootViewController(nullptr);
-        platform::RunLoop::main().reset();
-        platform::UIApplication::sharedApplication().setURLOpener(nullptr);
-        platform::UIApplication::sharedApplication().setDelegate(nullptr);
+        application().setURLOpener(nullptr);
         platform::UserDefaults::resetStandardForTesting();
-        platform::installClock(nullptr);
-        platform::AppFolders::setDataRoot("");
+        AppTest::TearDown();
     }
 
     // Runs the check against the lookup and waits until its answer has been handled.
     void check(const std::string& address) {
-        delegate->checkVersion(address);
-        ASSERT_NE(delegate->storeLookup(), nullptr);
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([this] { return delegate->storeLookup()->isFinished(); }));
+        session->checkVersion(address);
+        ASSERT_NE(session->storeLookup(), nullptr);
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([this] { return session->storeLookup()->isFinished(); }));
         platform::RunLoop::main().advance(1);
     }
     void check() { check(lookup.url()); }
@@ -138,14 +129,7 @@ protected:
         return platform::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString");
     }
 
-    testsupport::TempDir dataRoot;
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    platform::WeChatClient weChat;
-    platform::AnalyticsClient analytics{dataRoot.file("Analytics/journal.jsonl")};
-    platform::CommunityClient community{dataRoot.file("Community/journal.jsonl"), "http://127.0.0.1:9/forum/"};
-    platform::SocialShareKit shareKit;
-    platform::PushClient push{dataRoot.file("Push/journal.jsonl")};
-    std::shared_ptr<AppDelegate> delegate =
+    std::shared_ptr<AppDelegate> session =
         std::make_shared<AppDelegate>(ServiceClients{weChat, analytics, community, shareKit, push});
     std::shared_ptr<platform::UIWindow> window =
         std::make_shared<platform::UIWindow>(platform::UIScreen::mainScreen().bounds());
@@ -162,8 +146,8 @@ TEST_F(StoreCheck, PostsAnEmptyBodyAndOffersANewerVersionWithItsReleaseNotes) {
     check();
 
     EXPECT_EQ(lookup.received(), std::vector<std::string>{""});
-    EXPECT_TRUE(delegate->findNewVersionFlag());
-    EXPECT_EQ(delegate->appDownloadAddress(), kStorePage);
+    EXPECT_TRUE(session->findNewVersionFlag());
+    EXPECT_EQ(session->appDownloadAddress(), kStorePage);
     EXPECT_TRUE(log.contains("result:1"));
     const auto shown = alert();
     ASSERT_TRUE(shown.has_value());
@@ -187,7 +171,7 @@ TEST_P(AnyStatus, IsReadAsAnAnswer) {
 
     check();
 
-    EXPECT_TRUE(delegate->findNewVersionFlag());
+    EXPECT_TRUE(session->findNewVersionFlag());
     EXPECT_TRUE(alert().has_value());
 }
 
@@ -208,8 +192,8 @@ TEST_P(QuietAnswer, RecordsNothingAndShowsNothing) {
 
     check();
 
-    EXPECT_FALSE(delegate->findNewVersionFlag());
-    EXPECT_EQ(delegate->appDownloadAddress(), "");
+    EXPECT_FALSE(session->findNewVersionFlag());
+    EXPECT_EQ(session->appDownloadAddress(), "");
     EXPECT_FALSE(alert().has_value());
     EXPECT_EQ(log.contains("result:0"), GetParam().logsResult);
     EXPECT_FALSE(log.contains("result:1"));
@@ -234,15 +218,15 @@ TEST_F(StoreCheck, TheAppsOwnVersionIsNotNewer) {
 
     check();
 
-    EXPECT_FALSE(delegate->findNewVersionFlag());
+    EXPECT_FALSE(session->findNewVersionFlag());
     EXPECT_TRUE(log.contains("result:0"));
 }
 
 TEST_F(StoreCheck, ALookupWithoutAnswerIsLetGoWithoutAWord) {
     check("http://127.0.0.1:9/store/lookup");
 
-    EXPECT_TRUE(delegate->storeLookup()->error().has_value());
-    EXPECT_FALSE(delegate->findNewVersionFlag());
+    EXPECT_TRUE(session->storeLookup()->error().has_value());
+    EXPECT_FALSE(session->findNewVersionFlag());
     EXPECT_FALSE(alert().has_value());
     EXPECT_FALSE(log.contains("result:"));
 }
@@ -263,7 +247,7 @@ class UnsafeStorePage : public StoreCheck, public ::testing::WithParamInterface<
 TEST_P(UnsafeStorePage, IsRecordedButNeverOpened) {
     lookup.answer(newerAnswer(GetParam()));
     check();
-    EXPECT_TRUE(delegate->findNewVersionFlag());
+    EXPECT_TRUE(session->findNewVersionFlag());
 
     touchAlertButton("立即升级");
 
@@ -281,8 +265,8 @@ TEST_F(StoreCheck, MissingStorePageAndNotesStillRecordTheNewerVersion) {
 
     check();
 
-    EXPECT_TRUE(delegate->findNewVersionFlag());
-    EXPECT_EQ(delegate->appDownloadAddress(), "");
+    EXPECT_TRUE(session->findNewVersionFlag());
+    EXPECT_EQ(session->appDownloadAddress(), "");
     const auto shown = alert();
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->message, "");
@@ -316,10 +300,10 @@ TEST_F(StoreCheck, DoNotRemindKeepsTheAlertAwayFor72Minutes) {
     EXPECT_FALSE(alert().has_value());
 
     clock->setNow(pressed + 71 * kMinute);
-    delegate->setFindNewVersionFlag(false);
+    session->setFindNewVersionFlag(false);
     check();
     EXPECT_FALSE(alert().has_value());
-    EXPECT_TRUE(delegate->findNewVersionFlag());
+    EXPECT_TRUE(session->findNewVersionFlag());
     EXPECT_EQ(defaults().objectForKey("updateAlertDate"), Value(platform::Date{pressed}));
 
     clock->setNow(pressed + 73 * kMinute);
@@ -350,7 +334,7 @@ TEST_P(StoredAlertDate, DecidesWhetherTheAlertShows) {
     check();
 
     EXPECT_EQ(alert().has_value(), GetParam().shows);
-    EXPECT_TRUE(delegate->findNewVersionFlag());
+    EXPECT_TRUE(session->findNewVersionFlag());
     EXPECT_EQ(defaults().objectForKey("updateAlertDate"), GetParam().kept ? stored : Value());
     if (!GetParam().kept) {
         platform::UserDefaults::resetStandardForTesting();
