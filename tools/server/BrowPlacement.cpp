@@ -6,6 +6,8 @@ namespace refserver {
 
 namespace {
 
+constexpr double landmarksAboveMiddle = 0.03;  // of the brow's length
+
 struct Stretch {
     double length;
     double thickness;
@@ -42,8 +44,10 @@ cv::Matx33d similarity(cv::Point2d fromHead, cv::Point2d fromTail, cv::Point2d t
 
 cv::Matx23d browPlacement(const FaceLandmarks& landmarks, BrowSide side, const BrowTemplate& brow, BrowSize size) {
     const auto points = browFromHeadToTail(landmarks, side);
-    const cv::Point2d head = points[0];
-    const cv::Point2d tail = points[4];
+    // The landmarks follow the brow's upper half; the template's spine is its middle line.
+    const cv::Point2d lower = cv::Point2d(faceDown(landmarks)) * (landmarksAboveMiddle * browLength(landmarks));
+    const cv::Point2d head = cv::Point2d(points[0]) + lower;
+    const cv::Point2d tail = cv::Point2d(points[4]) + lower;
 
     const cv::Matx33d mirror =
         side == BrowSide::PhotoLeft ? affine(-1, 0, brow.mask.cols, 0, 1, 0) : cv::Matx33d::eye();

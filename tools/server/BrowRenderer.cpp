@@ -1,11 +1,11 @@
 #include "server/BrowRenderer.h"
 
 #include "server/BrowPlacement.h"
+#include "server/BrowTone.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -13,13 +13,11 @@ namespace refserver {
 
 namespace {
 
-constexpr double edgeSoftness = 0.012;  // of the brow's length
-constexpr double outlineLevel = 0.35;   // of full opacity
+constexpr double hairSoftness = 0.5;    // pixels: enough to keep a hair from aliasing, not to blur it
+constexpr double outlineSpread = 0.02;  // of the brow's length: the strokes merge into one shape
+constexpr double outlineLevel = 0.3;    // of full opacity
 constexpr double lightCopyShare = 0.35;
-
-cv::Scalar toneOf(BrowColour colour) {
-    return colour == BrowColour::Brown ? cv::Scalar(48, 72, 105) : cv::Scalar(38, 35, 35);
-}
+constexpr double darkerThanSkin = 0.85;  // a brow hair is never lighter than this share of its skin
 
 // One brow's opacity over the part of the photo it touches.
 struct BrowCoverage {
@@ -28,7 +26,7 @@ struct BrowCoverage {
 };
 
 BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, cv::Size photoSize) {
-    // Shrinking the mask first keeps its hairs from aliasing when the brow is small on the photo.
+    // Shrinking the strokes first keeps them from aliasing when the brow is small on the photo.
     const double scale = std::sqrt(std::abs(placement(0, 0) * placement(1, 1) - placement(0, 1) * placement(1, 0)));
     BrowCoverage coverage;
     if (scale * brow.mask.cols < 2.0) {  // landmarks run together: no brow to draw
@@ -43,14 +41,12 @@ BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, 
         toPhoto = placement * cv::Matx33d(sx, 0, 0, 0, sy, 0, 0, 0, 1);
     }
 
-    const double softness = std::max(0.6, edgeSoftness * scale * brow.mask.cols);
-    const int margin = int(std::ceil(3 * softness)) + 2;
     std::vector<cv::Point2f> corners{
         {0, 0}, {float(mask.cols), 0}, {0, float(mask.rows)}, {float(mask.cols), float(mask.rows)}};
     cv::transform(corners, corners, toPhoto);
-    const cv::Rect reach = cv::boundingRect(corners);
-    coverage.area =
-        (reach + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & cv::Rect(cv::Point(0, 0), photoSize);
+    const int margin = 2;
+    coverage.area = (cv::boundingRect(corners) + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
+                    cv::Rect(cv::Point(0, 0), photoSize);
     if (coverage.area.empty()) {
         return coverage;
     }
@@ -59,25 +55,43 @@ BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, 
     cv::Mat warped;
     cv::warpAffine(mask, warped, toPhoto, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     warped.convertTo(coverage.alpha, CV_32F, 1.0 / 255.0);
-    cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), softness);
+    cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), hairSoftness);
     return coverage;
 }
 
-void paint(cv::Mat& image, const BrowCoverage& coverage, cv::Scalar tone, double density) {
+// The tone multiplied by the skin's light, and kept darker than the skin it lies on.
+cv::Mat browColours(const cv::Mat& skinArea, cv::Vec3f tone, double skinLevel) {
+    const cv::Mat light = skinLight(skinArea, skinLevel);
+    cv::Mat gray;
+    cv::cvtColor(skinArea, gray, cv::COLOR_BGR2GRAY);
+    cv::Mat skin;
+    gray.convertTo(skin, CV_32F);
+    const double toneLevel = std::max(1.0, 0.114 * tone[0] + 0.587 * tone[1] + 0.299 * tone[2]);
+    const cv::Mat limit = skin * (darkerThanSkin / toneLevel);
+    const cv::Mat scale = cv::min(light, limit);
+    cv::Mat scale3;
+    cv::merge(std::vector<cv::Mat>{scale * tone[0], scale * tone[1], scale * tone[2]}, scale3);
+    return scale3;
+}
+
+void paint(cv::Mat& image, const BrowCoverage& coverage, cv::Vec3f tone, double skinLevel, double density) {
     cv::Mat area;
     image(coverage.area).convertTo(area, CV_32FC3);
+    const cv::Mat colours = browColours(image(coverage.area), tone, skinLevel);
+    const cv::Mat alpha = coverage.alpha * density;
     cv::Mat alpha3;
-    cv::cvtColor(coverage.alpha * density, alpha3, cv::COLOR_GRAY2BGR);
-    const cv::Mat colour(area.size(), CV_32FC3, tone);
-    const cv::Mat painted = area.mul(cv::Scalar::all(1.0) - alpha3) + colour.mul(alpha3);
+    cv::merge(std::vector<cv::Mat>{alpha, alpha, alpha}, alpha3);
+    const cv::Mat painted = area + (colours - area).mul(alpha3);
     painted.convertTo(image(coverage.area), CV_8UC3);
 }
 
-void outline(cv::Mat& image, const BrowCoverage& coverage, cv::Scalar tone, int thickness) {
-    cv::Mat inside = coverage.alpha >= outlineLevel;
+void outline(cv::Mat& image, const BrowCoverage& coverage, cv::Scalar tone, double browLength) {
+    cv::Mat shape;
+    cv::GaussianBlur(coverage.alpha, shape, cv::Size(), std::max(1.0, outlineSpread * browLength));
+    const cv::Mat inside = shape >= outlineLevel;
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(inside, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, coverage.area.tl());
-    cv::drawContours(image, contours, -1, tone, thickness, cv::LINE_AA);
+    cv::drawContours(image, contours, -1, tone, std::max(1, int(std::lround(browLength / 80.0))), cv::LINE_AA);
 }
 
 cv::Mat lightCopy(const cv::Mat& photo) {
@@ -91,16 +105,17 @@ cv::Mat lightCopy(const cv::Mat& photo) {
 TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
                   const BrowTemplate& brow, const BrowStyle& style) {
     TryOn tryOn{browless.clone(), lightCopy(photo)};
-    const cv::Scalar tone = toneOf(style.colour);
+    const cv::Vec3f tone = toneFor(style.colour, ownBrowColour(photo, landmarks));
+    const double skinLevel = skinLevelAtBrows(browless, landmarks);
+    const double length = browLength(landmarks);
+    const double density = std::clamp(style.density, 0.0, 1.0);
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
-        const cv::Matx23d placement = browPlacement(landmarks, side, brow, style.size);
-        const BrowCoverage coverage = coverageOf(brow, placement, photo.size());
+        const BrowCoverage coverage = coverageOf(brow, browPlacement(landmarks, side, brow, style.size), photo.size());
         if (coverage.area.empty()) {
             continue;
         }
-        paint(tryOn.result, coverage, tone, std::clamp(style.density, 0.0, 1.0));
-        const double length = cv::norm(landmarks[17] - landmarks[21]) + cv::norm(landmarks[22] - landmarks[26]);
-        outline(tryOn.browLine, coverage, tone, std::max(1, int(std::lround(length / 160.0))));
+        paint(tryOn.result, coverage, tone, skinLevel, density);
+        outline(tryOn.browLine, coverage, cv::Scalar(tone[0], tone[1], tone[2]), length);
     }
     return tryOn;
 }

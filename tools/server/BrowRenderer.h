@@ -13,8 +13,9 @@ struct TryOn {
     cv::Mat browLine;  // the outline of those brows over a light copy of the photo
 };
 
-// Draws the template on both brows of `browless` (the photo after removeBrows), with soft edges,
-// in the style's colour and with its density as opacity.
+// Draws the template's hair strokes on both brows of `browless` (the photo after removeBrows): in
+// the style's natural colour, darkened and lightened by the skin's own light beneath, with the
+// density as opacity and the size stretching the template about the brow's middle line.
 TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
                   const BrowTemplate& brow, const BrowStyle& style);
 

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace refserver {
@@ -15,6 +16,31 @@ namespace {
 // The detector's cost grows with the pixel count while the landmarks need full detail, so faces
 // are found on a copy no larger than this and fitted on the photo itself.
 constexpr int detectionLongSide = 640;
+
+// A print or a badge on clothes passes for a face now and then, but only just, where faces score
+// well above it. Unless no detection scores that well, only those that do count as faces.
+constexpr double sureFaceScore = 0.5;
+
+double sureFaceBar(const std::vector<dlib::rect_detection>& detections) {
+    double best = -std::numeric_limits<double>::infinity();
+    for (const dlib::rect_detection& detection : detections) {
+        best = std::max(best, detection.detection_confidence);
+    }
+    return std::min(sureFaceScore, best / 2.0);
+}
+
+// The detections that score at least `bar`, largest first; among equal sizes the detector's order.
+std::vector<dlib::rectangle> largestFirst(const std::vector<dlib::rect_detection>& detections, double bar) {
+    std::vector<dlib::rectangle> faces;
+    for (const dlib::rect_detection& detection : detections) {
+        if (detection.detection_confidence >= bar) {
+            faces.push_back(detection.rect);
+        }
+    }
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const dlib::rectangle& a, const dlib::rectangle& b) { return a.area() > b.area(); });
+    return faces;
+}
 
 }  // namespace
 
@@ -40,33 +66,60 @@ std::optional<FaceLandmarker> FaceLandmarker::load(const std::string& shapePredi
 }
 
 std::optional<FaceLandmarks> FaceLandmarker::find(const cv::Mat& bgrPhoto) const {
-    if (bgrPhoto.empty() || bgrPhoto.type() != CV_8UC3) {
+    const cv::Mat gray = grayOf(bgrPhoto);
+    if (gray.empty()) {
         return std::nullopt;
     }
+    const std::vector<dlib::rect_detection> detections = detect(gray);
+    const std::vector<dlib::rectangle> faces = largestFirst(detections, sureFaceBar(detections));
+    if (faces.empty()) {
+        return std::nullopt;
+    }
+    return fit(gray, faces.front());
+}
+
+std::vector<FaceLandmarks> FaceLandmarker::findAll(const cv::Mat& bgrPhoto) const {
+    const cv::Mat gray = grayOf(bgrPhoto);
+    if (gray.empty()) {
+        return {};
+    }
+    const std::vector<dlib::rect_detection> detections = detect(gray);
+    std::vector<FaceLandmarks> found;
+    for (const dlib::rectangle& face : largestFirst(detections, sureFaceBar(detections))) {
+        found.push_back(fit(gray, face));
+    }
+    return found;
+}
+
+cv::Mat FaceLandmarker::grayOf(const cv::Mat& bgrPhoto) {
     cv::Mat gray;
-    cv::cvtColor(bgrPhoto, gray, cv::COLOR_BGR2GRAY);
+    if (!bgrPhoto.empty() && bgrPhoto.type() == CV_8UC3) {
+        cv::cvtColor(bgrPhoto, gray, cv::COLOR_BGR2GRAY);
+    }
+    return gray;
+}
+
+std::vector<dlib::rect_detection> FaceLandmarker::detect(const cv::Mat& gray) const {
     const double scale = std::min(1.0, double(detectionLongSide) / std::max(gray.cols, gray.rows));
     cv::Mat small = gray;
     if (scale < 1.0) {
         const cv::Size smallSize(std::max(1, int(gray.cols * scale)), std::max(1, int(gray.rows * scale)));
         cv::resize(gray, small, smallSize, 0, 0, cv::INTER_AREA);
     }
-
-    std::vector<dlib::rect_detection> faces;
+    std::vector<dlib::rect_detection> detections;
     {
         const std::lock_guard lock(models_->detectorMutex);
-        models_->detector(dlib::cv_image<unsigned char>(small), faces);
+        models_->detector(dlib::cv_image<unsigned char>(small), detections);
     }
-    if (faces.empty()) {
-        return std::nullopt;
+    for (dlib::rect_detection& detection : detections) {
+        const dlib::rectangle& onSmall = detection.rect;
+        detection.rect = dlib::rectangle(long(onSmall.left() / scale), long(onSmall.top() / scale),
+                                         long(onSmall.right() / scale), long(onSmall.bottom() / scale));
     }
-    // Prints and badges on clothes pass for faces now and then, but never as surely as the face itself.
-    const dlib::rectangle best = std::max_element(faces.begin(), faces.end(), [](const auto& a, const auto& b) {
-                                     return a.detection_confidence < b.detection_confidence;
-                                 })->rect;
-    const dlib::rectangle face(long(best.left() / scale), long(best.top() / scale), long(best.right() / scale),
-                               long(best.bottom() / scale));
+    return detections;
+}
 
+FaceLandmarks FaceLandmarker::fit(const cv::Mat& gray, const dlib::rectangle& face) const {
     const dlib::full_object_detection shape = models_->predictor(dlib::cv_image<unsigned char>(gray), face);
     FaceLandmarks landmarks;
     for (std::size_t i = 0; i < landmarks.points.size(); ++i) {

@@ -7,20 +7,36 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace dlib {
+class rectangle;
+struct rect_detection;
+}  // namespace dlib
 
 namespace refserver {
 
-// Finds the surest face of a photo and its 68 landmarks. The models take about a second to load,
-// so one landmarker serves a whole process; find() may be called from several threads at once.
+// Finds the faces of a photo and their 68 landmarks. The models take about a second to load, so
+// one landmarker serves a whole process; its calls may come from several threads at once.
 class FaceLandmarker {
 public:
     static std::optional<FaceLandmarker> load(const std::string& shapePredictorPath);
 
+    // The largest face, the one the app's face check keeps: on a group photo the user is the one
+    // nearest the camera, and that is not always the face the detector is surest of. Detections
+    // that score far below a real face (prints on clothes) do not count.
     std::optional<FaceLandmarks> find(const cv::Mat& bgrPhoto) const;
+
+    // Every face that counts, the largest first; among faces of equal size the detector's order holds.
+    std::vector<FaceLandmarks> findAll(const cv::Mat& bgrPhoto) const;
 
 private:
     struct Models;
     explicit FaceLandmarker(std::shared_ptr<Models> models);
+
+    static cv::Mat grayOf(const cv::Mat& bgrPhoto);  // empty unless the photo is 8-bit BGR
+    std::vector<dlib::rect_detection> detect(const cv::Mat& gray) const;
+    FaceLandmarks fit(const cv::Mat& gray, const dlib::rectangle& face) const;
 
     std::shared_ptr<Models> models_;
 };

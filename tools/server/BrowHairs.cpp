@@ -1,0 +1,275 @@
+#include "server/BrowHairs.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace refserver {
+
+namespace {
+
+// How far above and below its landmark line a part of the brow reaches, in brow lengths, at its
+// head and at its tail; in between it narrows evenly. The landmarks run along the brow's upper
+// half, so its hairs reach a little above them and well below, and brows thin towards the tail.
+struct Reach {
+    double aboveAtHead;
+    double aboveAtTail;
+    double belowAtHead;
+    double belowAtTail;
+};
+
+constexpr Reach regionReach{0.14, 0.10, 0.28, 0.18};  // wherever the brow's hairs may be
+constexpr Reach bodyReach{0.03, 0.02, 0.28, 0.18};    // hair running on out of the region counts only here
+constexpr Reach coreReach{0.0, 0.0, 0.14, 0.09};      // where the surest of its hairs lie
+constexpr Reach shadeReach{0.0, 0.0, 2.0, 2.0};  // from the line down: the ridge and the eye socket
+constexpr double regionBeyondEnds = 0.08;
+constexpr double lidClearance = 0.035;  // above the upper lid: its lashes
+constexpr double areaAbove = 0.75;  // the skin above, where a removal finds texture to copy
+constexpr double areaAround = 0.30;
+constexpr double farBeyondRegion = 0.10;
+constexpr double skinLevelReach = 0.22;  // wider than any brow is thick
+constexpr double joinHairs = 0.02;
+constexpr double dropSpecks = 0.008;
+constexpr double growEdge = 0.02;
+
+// Darkness against the skin level, 0 for skin as bright as its surroundings.
+constexpr double weakMargin = 0.05;
+constexpr double strongMargin = 0.10;
+constexpr double weakShare = 0.4;
+constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
+
+using Polygon = std::vector<cv::Point2f>;
+
+struct BrowGeometry {
+    std::array<cv::Point2f, 5> line;  // head to tail
+    std::array<cv::Point2f, 6> eye;
+    cv::Point2f down;
+    double length;
+};
+
+cv::Point2f unit(cv::Point2f vector) {
+    const double norm = cv::norm(vector);
+    return norm > 0 ? vector / float(norm) : cv::Point2f(0, 0);
+}
+
+// The band from `reach` above the landmark line to `reach` below, carried on past both ends by
+// `beyond` brow lengths.
+Polygon bandAlong(const BrowGeometry& brow, const Reach& reach, double beyond) {
+    std::vector<std::pair<cv::Point2f, double>> along;  // points of the line and how far from head to tail
+    along.emplace_back(brow.line[0] + unit(brow.line[0] - brow.line[1]) * float(beyond * brow.length), 0.0);
+    for (std::size_t i = 0; i < brow.line.size(); ++i) {
+        along.emplace_back(brow.line[i], double(i) / double(brow.line.size() - 1));
+    }
+    along.emplace_back(brow.line[4] + unit(brow.line[4] - brow.line[3]) * float(beyond * brow.length), 1.0);
+    Polygon upper;
+    Polygon lower;
+    for (const auto& [point, t] : along) {
+        const double above = reach.aboveAtHead + (reach.aboveAtTail - reach.aboveAtHead) * t;
+        const double below = reach.belowAtHead + (reach.belowAtTail - reach.belowAtHead) * t;
+        upper.push_back(point - brow.down * float(above * brow.length));
+        lower.push_back(point + brow.down * float(below * brow.length));
+    }
+    upper.insert(upper.end(), lower.rbegin(), lower.rend());
+    return upper;
+}
+
+// Everything below a line just above the upper lid, out past both corners of the eye.
+Polygon eyeKeepOut(const BrowGeometry& brow) {
+    const cv::Point2f above = -brow.down * float(lidClearance * brow.length);
+    const cv::Point2f halfEye = (brow.eye[3] - brow.eye[0]) * 0.5f;
+    const cv::Point2f deep = brow.down * float(brow.length);
+    const cv::Point2f beyondOneCorner = brow.eye[0] - halfEye + above;
+    const cv::Point2f beyondOtherCorner = brow.eye[3] + halfEye + above;
+    return {beyondOneCorner,   brow.eye[1] + above,      brow.eye[2] + above,
+            beyondOtherCorner, beyondOtherCorner + deep, beyondOneCorner + deep};
+}
+
+cv::Mat drawn(cv::Size size, const Polygon& polygon, cv::Point origin, int value = 255, int background = 0) {
+    cv::Mat mask(size, CV_8UC1, cv::Scalar(background));
+    std::vector<cv::Point> points;
+    for (const cv::Point2f& point : polygon) {
+        points.emplace_back(cv::Point(cvRound(point.x), cvRound(point.y)) - origin);
+    }
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{points}, cv::Scalar(value), cv::LINE_8);
+    return mask;
+}
+
+cv::Mat disc(double radius) {
+    const int r = std::max(1, int(std::lround(radius)));
+    return cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
+}
+
+cv::Mat grown(const cv::Mat& mask, double radius) {
+    cv::Mat result;
+    cv::dilate(mask, result, disc(radius));
+    return result;
+}
+
+// The brightness the skin has around each pixel: the grey image with everything darker and
+// smaller than a brow's thickness closed over, then smoothed. Found on a reduced copy.
+cv::Mat skinLevel(const cv::Mat& gray, double browLength) {
+    const double scale = std::min(1.0, skinLevelDetail / browLength);
+    cv::Mat small;
+    cv::resize(gray, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    const double reach = std::max(2.0, skinLevelReach * browLength * scale);
+    cv::morphologyEx(small, small, cv::MORPH_CLOSE, disc(reach));
+    cv::Mat level;
+    small.convertTo(level, CV_32F);
+    cv::GaussianBlur(level, level, cv::Size(), reach / 4.0);
+    cv::resize(level, level, gray.size(), 0, 0, cv::INTER_LINEAR);
+    return level;
+}
+
+cv::Mat darknessAgainstSkin(const cv::Mat& bgr, double browLength) {
+    cv::Mat gray;
+    cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
+    cv::Mat level = skinLevel(gray, browLength);
+    cv::Mat smooth;
+    gray.convertTo(smooth, CV_32F);
+    cv::GaussianBlur(smooth, smooth, cv::Size(), std::max(0.7, 0.004 * browLength));
+    cv::Mat darkness = 1.0f - smooth / cv::max(level, 1.0f);
+    return darkness;
+}
+
+struct Thresholds {
+    float weak;
+    float strong;
+};
+
+// The region holds skin and brow: the darkness that parts them best (Otsu's threshold, which makes
+// the spread within both parts smallest) is surely brow; somewhat less than that still is, where it
+// touches brow. Neither falls below a floor that skin's own texture stays under.
+Thresholds thresholdsFor(const cv::Mat& darkness, const cv::Mat& where) {
+    std::vector<float> values;
+    for (int y = 0; y < darkness.rows; ++y) {
+        for (int x = 0; x < darkness.cols; ++x) {
+            if (where.at<unsigned char>(y, x) != 0) {
+                values.push_back(darkness.at<float>(y, x));
+            }
+        }
+    }
+    if (values.empty()) {
+        return {float(weakMargin), float(strongMargin)};
+    }
+    constexpr int bins = 128;
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const double from = *lowest;
+    const double step = std::max(1e-6, double(*highest - *lowest) / bins);
+    std::array<double, bins> histogram{};
+    for (const float value : values) {
+        histogram[std::size_t(std::min(bins - 1, int((value - from) / step)))] += 1.0;
+    }
+    double total = 0;
+    double totalSum = 0;
+    for (int bin = 0; bin < bins; ++bin) {
+        total += histogram[std::size_t(bin)];
+        totalSum += bin * histogram[std::size_t(bin)];
+    }
+    double below = 0;
+    double belowSum = 0;
+    double bestSpread = -1;
+    int best = 0;
+    for (int bin = 0; bin < bins - 1; ++bin) {
+        below += histogram[std::size_t(bin)];
+        belowSum += bin * histogram[std::size_t(bin)];
+        const double above = total - below;
+        if (below == 0 || above == 0) {
+            continue;
+        }
+        const double difference = belowSum / below - (totalSum - belowSum) / above;
+        const double between = below * above * difference * difference;
+        if (between > bestSpread) {
+            bestSpread = between;
+            best = bin;
+        }
+    }
+    const double parting = from + (best + 1) * step;
+    return {float(std::max(weakMargin, weakShare * parting)), float(std::max(strongMargin, parting))};
+}
+
+// Hair grown from the surest brow pixels through everything dark that touches them. What runs on
+// far out of the region is some other hair (or a frame) merged with the brow: of it only the part
+// over the brow's body is taken.
+cv::Mat grownFromSeeds(const cv::Mat& dark, const cv::Mat& seeds, const cv::Mat& region, const cv::Mat& body,
+                       const cv::Mat& nearRegion) {
+    cv::Mat labels;
+    const int count = cv::connectedComponents(dark, labels, 8, CV_32S);
+    std::vector<unsigned char> seeded(std::size_t(count), 0);
+    std::vector<unsigned char> runsOn(std::size_t(count), 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x) {
+            const int label = labels.at<int>(y, x);
+            if (label == 0) {
+                continue;
+            }
+            seeded[std::size_t(label)] |= seeds.at<unsigned char>(y, x) != 0;
+            runsOn[std::size_t(label)] |= nearRegion.at<unsigned char>(y, x) == 0;
+        }
+    }
+    cv::Mat hairs = cv::Mat::zeros(dark.size(), CV_8UC1);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x) {
+            const auto label = std::size_t(labels.at<int>(y, x));
+            if (label != 0 && seeded[label] != 0) {
+                const cv::Mat& limit = runsOn[label] != 0 ? body : region;
+                hairs.at<unsigned char>(y, x) = limit.at<unsigned char>(y, x);
+            }
+        }
+    }
+    return hairs;
+}
+
+// Hairs joined with the skin between them, holes filled, specks dropped.
+cv::Mat cleaned(const cv::Mat& hairs, double browLength) {
+    cv::Mat brow;
+    cv::morphologyEx(hairs, brow, cv::MORPH_CLOSE, disc(joinHairs * browLength));
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(brow, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::drawContours(brow, outlines, -1, cv::Scalar(255), cv::FILLED);
+    cv::morphologyEx(brow, brow, cv::MORPH_OPEN, disc(std::max(1.0, dropSpecks * browLength)));
+    return brow;
+}
+
+}  // namespace
+
+BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side) {
+    BrowGeometry brow{browFromHeadToTail(landmarks, side), eyeBelow(landmarks, side), faceDown(landmarks),
+                      browLength(landmarks)};
+    const double length = brow.length;
+    const Polygon regionOutline = bandAlong(brow, regionReach, regionBeyondEnds);
+
+    const cv::Rect regionBox = cv::boundingRect(regionOutline);
+    const int around = int(std::lround(areaAround * length));
+    const int above = int(std::lround(areaAbove * length));
+    BrowHairs found;
+    found.area = cv::Rect(regionBox.x - around, regionBox.y - above, regionBox.width + 2 * around,
+                          regionBox.height + above + around) &
+                 cv::Rect(cv::Point(0, 0), bgrPhoto.size());
+    if (found.area.empty()) {
+        return found;
+    }
+    const cv::Size size = found.area.size();
+    const cv::Point origin = found.area.tl();
+
+    found.eyeClear = drawn(size, eyeKeepOut(brow), origin, 0, 255);
+    const cv::Mat region = drawn(size, regionOutline, origin) & found.eyeClear;
+    const cv::Mat body = drawn(size, bandAlong(brow, bodyReach, 0.0), origin) & found.eyeClear;
+    const cv::Mat core = drawn(size, bandAlong(brow, coreReach, 0.0), origin) & found.eyeClear;
+
+    const cv::Mat darkness = darknessAgainstSkin(bgrPhoto(found.area), length);
+    const Thresholds thresholds = thresholdsFor(darkness, region);
+    const cv::Mat dark = (darkness > thresholds.weak) & found.eyeClear;
+    const cv::Mat seeds = (darkness > thresholds.strong) & core;
+    const cv::Mat hairs = grownFromSeeds(dark, seeds, region, body, grown(region, farBeyondRegion * length));
+    found.hairs = grown(cleaned(hairs, length) & region, growEdge * length) & found.eyeClear;
+
+    // The brow lies on the brow ridge, lit as the forehead is; the lid below lies in the shade of
+    // the ridge. So the skin that lends the fill its light is that above and beside the brow.
+    const cv::Mat belowRidge = drawn(size, bandAlong(brow, shadeReach, regionBeyondEnds), origin);
+    found.skin = (darkness <= thresholds.weak) & ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    return found;
+}
+
+}  // namespace refserver

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "server/FaceLandmarks.h"
+
+#include <opencv2/core.hpp>
+
+namespace refserver {
+
+// The user's own hairs of one brow, and the skin around them that a removal may draw on.
+struct BrowHairs {
+    cv::Rect area;     // the part of the photo the brow and its skin lie in
+    cv::Mat hairs;     // CV_8UC1 over `area`: 255 on the brow (its hairs and the skin between them)
+    cv::Mat skin;      // CV_8UC1 over `area`: 255 on skin, in light or shade, but neither hair nor eye
+    cv::Mat eyeClear;  // CV_8UC1 over `area`: 0 on the eye and its lashes, which nothing may touch
+};
+
+// Finds the brow in the photo itself: what is clearly darker than the skin around it, inside a
+// generous region around the brow's landmarks, grown from what lies darkest along them. The region
+// stops short of the eye; hair that runs on beyond it (a fringe, the temples, a glasses frame) is
+// taken only where it covers the brow itself.
+BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side);
+
+}  // namespace refserver

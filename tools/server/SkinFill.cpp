@@ -1,0 +1,156 @@
+#include "server/SkinFill.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace refserver {
+
+namespace {
+
+constexpr double trustedSkinShare = 0.5;  // of a pyramid cell: above it, the cell's own mean holds
+constexpr double heldSkinShare = 0.9;     // of a pixel of the reduced copy: above it, the membrane holds it
+constexpr int membraneSteps = 200;
+constexpr std::array sourceDistances{0.3, 0.45, 0.6, 0.75, 0.9, 1.05};  // of the reach, away from the hole
+constexpr std::array sourceSideSteps{0.0, -0.2, 0.2};                  // of the reach, to either side
+
+cv::Mat threeChannels(const cv::Mat& single) {
+    cv::Mat three;
+    cv::merge(std::vector<cv::Mat>{single, single, single}, three);
+    return three;
+}
+
+cv::Mat normalised(const cv::Mat& sum, const cv::Mat& weight) {
+    cv::Mat divided;
+    cv::divide(sum, threeChannels(cv::max(weight, 1e-4f)), divided);
+    return divided;
+}
+
+// The colour of the skin everywhere, holes included: means of the skin over ever coarser cells,
+// each cell taking its coarser parent's value where it holds too little skin of its own.
+cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
+    std::vector<cv::Mat> sums{colour.mul(threeChannels(weight))};
+    std::vector<cv::Mat> weights{weight};
+    while (sums.back().cols > 2 && sums.back().rows > 2) {
+        cv::Mat sum;
+        cv::Mat share;
+        cv::pyrDown(sums.back(), sum);
+        cv::pyrDown(weights.back(), share);
+        sums.push_back(sum);
+        weights.push_back(share);
+    }
+    cv::Mat filled = normalised(sums.back(), weights.back());
+    const cv::Mat coarsest = weights.back() < 1e-4f;
+    if (cv::countNonZero(coarsest) > 0) {
+        filled.setTo(cv::mean(colour, weight > 0.5f), coarsest);
+    }
+    for (std::size_t level = sums.size() - 1; level-- > 0;) {
+        cv::Mat parent;
+        cv::pyrUp(filled, parent, sums[level].size());
+        const cv::Mat trust = threeChannels(cv::min(weights[level] / float(trustedSkinShare), 1.0f));
+        filled = normalised(sums[level], weights[level]).mul(trust) + parent.mul(cv::Scalar::all(1.0) - trust);
+    }
+    return filled;
+}
+
+// The skin's colour and shading carried smoothly across the hole, as a stretched membrane meets
+// its frame: each pixel of the hole the mean of its neighbours, the skin around it held where it
+// is. Whatever borders the hole and is not skin (the lid's shade, other hair) takes no part, so
+// the skin that does decides alone. Worked out on a copy reduced by `scale`, from the pyramid's guess.
+cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& hole, double scale) {
+    cv::Mat small = colour;
+    cv::Mat smallWeight = weight;
+    cv::Mat smallHole = hole;
+    if (scale < 1.0) {
+        cv::resize(colour.mul(threeChannels(weight)), small, cv::Size(), scale, scale, cv::INTER_AREA);
+        cv::resize(weight, smallWeight, small.size(), 0, 0, cv::INTER_AREA);
+        cv::resize(hole, smallHole, small.size(), 0, 0, cv::INTER_AREA);
+        small = normalised(small, smallWeight);
+    }
+    cv::Mat membrane = skinEverywhere(small, smallWeight);
+    const cv::Mat held = smallWeight >= float(heldSkinShare);
+    cv::Mat nearHole;
+    cv::dilate(smallHole > 0, nearHole, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    const cv::Mat free = nearHole & ~held;
+    cv::Mat taking;
+    cv::Mat(held | free).convertTo(taking, CV_32F, 1.0 / 255.0);
+    const cv::Mat taking3 = threeChannels(taking);
+    cv::Mat share;
+    cv::blur(taking, share, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    const cv::Mat share3 = threeChannels(cv::max(share, 1e-4f));
+    cv::Mat averaged;
+    for (int step = 0; step < membraneSteps; ++step) {
+        cv::blur(membrane.mul(taking3), averaged, cv::Size(3, 3), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        cv::divide(averaged, share3, averaged);
+        averaged.copyTo(membrane, free);
+    }
+    if (scale < 1.0) {
+        cv::resize(membrane, membrane, colour.size(), 0, 0, cv::INTER_LINEAR);
+    }
+    return membrane;
+}
+
+cv::Mat movedBy(const cv::Mat& picture, cv::Point offset) {
+    const cv::Matx23d shift(1, 0, -offset.x, 0, 1, -offset.y);
+    cv::Mat moved;
+    cv::warpAffine(picture, moved, shift, picture.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    return moved;
+}
+
+// The offset from a hole pixel to the pixel whose detail it takes: the nearest, of a few away from
+// the hole, whose shifted copy of the hole lands on the most clean skin.
+cv::Point cleanestSource(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away, double reach) {
+    const cv::Point2f side(-away.y, away.x);
+    cv::Point best(0, 0);
+    int bestMissing = cv::countNonZero(hole) + 1;
+    for (const double distance : sourceDistances) {
+        for (const double step : sourceSideSteps) {
+            const cv::Point2f offset = (away * float(distance) + side * float(step)) * float(reach);
+            const cv::Point candidate(cvRound(offset.x), cvRound(offset.y));
+            const int missing = cv::countNonZero(hole & ~movedBy(clean, candidate));
+            if (missing < bestMissing) {
+                bestMissing = missing;
+                best = candidate;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, cv::Point2f away,
+                 const SkinFillScales& scales) {
+    cv::Mat colour;
+    bgr.convertTo(colour, CV_32FC3);
+    cv::Mat weight;
+    skin.convertTo(weight, CV_32F, 1.0 / 255.0);
+    const cv::Mat membrane = skinMembrane(colour, weight, hole, scales.membrane);
+
+    cv::Mat smooth;
+    cv::GaussianBlur(colour, smooth, cv::Size(), scales.detail);
+    const cv::Mat detail = colour - smooth;
+
+    // Beyond the hole the base turns into the picture's own light, whatever the membrane made there.
+    const int edge = std::max(1, int(std::lround(scales.edge)));
+    cv::Mat inHole;
+    cv::dilate(hole, inHole, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * edge + 1, 2 * edge + 1)));
+    inHole.convertTo(inHole, CV_32F, 1.0 / 255.0);
+    cv::GaussianBlur(inHole, inHole, cv::Size(), std::max(1.0, scales.edge));
+    const cv::Mat share = threeChannels(inHole);
+    const cv::Mat base = membrane.mul(share) + smooth.mul(cv::Scalar::all(1.0) - share);
+
+    // Detail is clean only away from anything that is not skin: a hair's halo is detail too.
+    cv::Mat clean;
+    const int margin = std::max(1, int(std::ceil(2 * scales.detail)));
+    cv::erode(skin, clean, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
+    const cv::Point source = cleanestSource(hole, clean, away, scales.reach);
+    cv::Mat sourceDetail = movedBy(detail, source);
+    sourceDetail.setTo(cv::Scalar::all(0), ~movedBy(clean, source));
+    return base + sourceDetail;
+}
+
+}  // namespace refserver

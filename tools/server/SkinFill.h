@@ -1,0 +1,22 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+namespace refserver {
+
+struct SkinFillScales {
+    double detail;    // pixels: the Gaussian sigma that parts the smooth base from the fine detail
+    double edge;      // pixels: how far past the hole the base turns into the picture's own light
+    double membrane;  // the share of the picture's size at which the base is worked out, 1 or less
+    double reach;     // pixels: how far from the hole the skin whose detail it takes may lie
+};
+
+// Skin for a hole in a picture of skin, with the light of the skin around the hole and the fine
+// texture of skin nearby: a smooth base that carries on the colour and shading of the skin around
+// the hole, and on it the fine detail of the nearest clean patch of skin that lies `away` from it.
+// `hole` and `skin` are CV_8UC1 masks over `bgr`; the answer is the filled picture, CV_32FC3, to be
+// blended in over the hole and a little beyond.
+cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, cv::Point2f away,
+                 const SkinFillScales& scales);
+
+}  // namespace refserver
