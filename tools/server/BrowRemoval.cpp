@@ -17,7 +17,8 @@ constexpr double sourceReach = 0.55;  // how far above the brow the skin whose t
 constexpr double detailScale = 0.015;
 constexpr double smallestDetailScale = 1.2;  // pixels
 constexpr double membraneDetail = 32.0;      // pixels along the brow: the skin's light changes no faster
-constexpr double lightenFade = 4.0;          // grey levels
+constexpr double darkeningTaken = 6.0;       // grey levels the fill may lie below the photo and still count
+constexpr double lightenFade = 5.0;          // grey levels over which it stops counting
 constexpr double lightenSmoothing = 1.0;     // pixels
 
 // How much of the fill replaces the photo: all of it over the brow, fading to nothing a little
@@ -42,15 +43,15 @@ cv::Mat smoothLuminance(const cv::Mat& bgr) {
     return gray;
 }
 
-// Brow hair is darker than the skin it grows on, so removing it only ever lightens: where the fill
-// comes out darker than the photo (a highlight on the brow ridge, skin the fill's light misjudges),
+// Brow hair is darker than the skin it grows on, so removing it lightens: where the fill comes out
+// clearly darker than the photo (a highlight on the brow ridge, skin whose light the fill misjudges),
 // the photo stays, fading over a few grey levels so that no edge appears.
 void blendIn(cv::Mat& area, const cv::Mat& fill, const cv::Mat& weight) {
     cv::Mat photo;
     area.convertTo(photo, CV_32FC3);
     const cv::Mat lighter = smoothLuminance(fill) - smoothLuminance(photo);
     cv::Mat lightens;
-    cv::min(cv::max(lighter / float(2 * lightenFade) + 0.5f, 0.0f), 1.0f, lightens);
+    cv::min(cv::max((lighter + float(darkeningTaken + lightenFade)) / float(lightenFade), 0.0f), 1.0f, lightens);
     const cv::Mat share = weight.mul(lightens);
     cv::Mat share3;
     cv::merge(std::vector<cv::Mat>{share, share, share}, share3);
