@@ -30,6 +30,7 @@ constexpr double surroundingsFrom = 0.04;
 constexpr double surroundingsTo = 0.12;
 constexpr double eyeMargin = 0.06;
 constexpr int changeThreshold = 3;  // grey levels: less is the JPEG's noise
+constexpr int scoredWidth = 256;
 
 cv::Mat luminance(const cv::Mat& bgr) {
     cv::Mat gray;
@@ -37,8 +38,9 @@ cv::Mat luminance(const cv::Mat& bgr) {
     return gray;
 }
 
-// The part of `region` no darker than a share of its skin's brightness: skin, without hair or shadow.
-cv::Mat brightPart(const cv::Mat& gray, const cv::Mat& region) {
+// The brightness of the skin in `region`: high in its range, so that hair or shadow over part of
+// it does not count.
+double skinLevelOf(const cv::Mat& gray, const cv::Mat& region) {
     std::vector<unsigned char> levels;
     for (int y = 0; y < gray.rows; ++y) {
         for (int x = 0; x < gray.cols; ++x) {
@@ -48,11 +50,16 @@ cv::Mat brightPart(const cv::Mat& gray, const cv::Mat& region) {
         }
     }
     if (levels.empty()) {
-        return region.clone();
+        return 0;
     }
     const auto skin = levels.begin() + std::ptrdiff_t(skinQuantile * double(levels.size() - 1));
     std::nth_element(levels.begin(), skin, levels.end());
-    return region & (gray >= skinShareOfLevel * *skin);
+    return *skin;
+}
+
+// The part of `region` no darker than a share of its skin's brightness: skin, without hair or shadow.
+cv::Mat brightPart(const cv::Mat& gray, const cv::Mat& region) {
+    return region & (gray >= skinShareOfLevel * skinLevelOf(gray, region));
 }
 
 cv::Mat eyes(cv::Size size, const FaceLandmarks& landmarks) {
@@ -120,8 +127,7 @@ double textureKept(const cv::Mat& browless, const cv::Mat& changed, const cv::Ma
 }
 
 double seam(const cv::Mat& browless, const cv::Mat& changed, const FaceLandmarks& landmarks) {
-    cv::Mat gray;
-    luminance(browless).convertTo(gray, CV_32F);
+    const cv::Mat gray = luminance(browless);
     cv::Mat dx;
     cv::Mat dy;
     cv::Sobel(gray, dx, CV_32F, 1, 0, 3, 1.0 / 8.0);
@@ -134,13 +140,16 @@ double seam(const cv::Mat& browless, const cv::Mat& changed, const FaceLandmarks
     const double length = browLength(landmarks);
     const cv::Mat near = dilated(changed, std::max(2, int(std::lround(surroundingsFrom * length))));
     const cv::Mat far = dilated(changed, std::max(3, int(std::lround(surroundingsTo * length))));
-    const cv::Mat around = far & ~near & ~eyes(browless.size(), landmarks);
-    const cv::Mat skin = brightPart(luminance(browless), around);
-    if (cv::countNonZero(border) == 0 || cv::countNonZero(skin) == 0) {
+    const cv::Mat notEyes = ~eyes(browless.size(), landmarks);
+    const double level = skinLevelOf(gray, far & ~near & notEyes);
+    const cv::Mat skin = gray >= skinShareOfLevel * level;
+    const cv::Mat borderOnSkin = border & skin & notEyes;
+    const cv::Mat around = far & ~near & skin & notEyes;
+    if (cv::countNonZero(borderOnSkin) == 0 || cv::countNonZero(around) == 0) {
         return 0;
     }
-    const double surrounding = cv::mean(magnitude, skin)[0];
-    return surrounding > 0 ? cv::mean(magnitude, border)[0] / surrounding : 0;
+    const double surrounding = cv::mean(magnitude, around)[0];
+    return surrounding > 0 ? cv::mean(magnitude, borderOnSkin)[0] / surrounding : 0;
 }
 
 double browDarkness(const cv::Mat& picture, const MeasureRegions& regions) {
@@ -183,6 +192,12 @@ std::optional<NaturalImageScore> NaturalImageScore::load(const std::string& mode
     }
 }
 
-double NaturalImageScore::of(const cv::Mat& picture) const { return brisque_->compute(picture)[0]; }
+double NaturalImageScore::of(const cv::Mat& picture) const {
+    // Scores of pictures of different sizes differ for their size alone: each is judged at one width.
+    const double scale = double(scoredWidth) / std::max(1, picture.cols);
+    cv::Mat scaled;
+    cv::resize(picture, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return brisque_->compute(scaled)[0];
+}
 
 }  // namespace browquality

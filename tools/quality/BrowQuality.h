@@ -30,7 +30,8 @@ double textureKept(const cv::Mat& browless, const cv::Mat& changed, const cv::Ma
                    const refserver::FaceLandmarks& landmarks);
 
 // How visible the changed region's outline is: the mean gradient magnitude along its border over
-// that in the skin around it. No seam scores about 1.
+// that in the skin around it, both where they run over skin (a lid's crease or a lash has edges of
+// its own, whatever the removal did). No seam scores about 1.
 double seam(const cv::Mat& browless, const cv::Mat& changed, const refserver::FaceLandmarks& landmarks);
 
 // How much darker the brow band is than the forehead skin, as a fraction of the skin's brightness:
@@ -41,7 +42,8 @@ double browDarkness(const cv::Mat& picture, const MeasureRegions& regions);
 cv::Rect browCrop(cv::Size photoSize, const refserver::FaceLandmarks& landmarks);
 
 // The natural-image score BRISQUE of OpenCV's quality module (lower is more natural), with the
-// model files of `modelFolder`; nothing when they cannot be read.
+// model files of `modelFolder`, of a picture brought to a width of 256 pixels; nothing when the
+// files cannot be read.
 class NaturalImageScore {
 public:
     static std::optional<NaturalImageScore> load(const std::string& modelFolder);

@@ -38,6 +38,8 @@ constexpr double growEdge = 0.02;
 constexpr double weakMargin = 0.05;
 constexpr double strongMargin = 0.10;
 constexpr double weakShare = 0.4;
+constexpr double brighterThanSkin = 0.15;
+constexpr double skinColourSpread = 16.0;  // of the chroma's two channels together, out of 255
 constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
 using Polygon = std::vector<cv::Point2f>;
@@ -232,6 +234,35 @@ cv::Mat cleaned(const cv::Mat& hairs, double browLength) {
     return brow;
 }
 
+// The pixels whose colour, light apart, lies near the median colour of the `likely` skin.
+cv::Mat ofSkinColour(const cv::Mat& bgr, const cv::Mat& likely) {
+    cv::Mat ycrcb;
+    cv::cvtColor(bgr, ycrcb, cv::COLOR_BGR2YCrCb);
+    std::vector<cv::Mat> channels;
+    cv::split(ycrcb, channels);
+    const auto median = [&likely](const cv::Mat& channel) {
+        std::vector<unsigned char> values;
+        for (int y = 0; y < channel.rows; ++y) {
+            for (int x = 0; x < channel.cols; ++x) {
+                if (likely.at<unsigned char>(y, x) != 0) {
+                    values.push_back(channel.at<unsigned char>(y, x));
+                }
+            }
+        }
+        if (values.empty()) {
+            return 128.0;
+        }
+        const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return double(*middle);
+    };
+    cv::Mat red;
+    cv::Mat blue;
+    cv::absdiff(channels[1], cv::Scalar(median(channels[1])), red);
+    cv::absdiff(channels[2], cv::Scalar(median(channels[2])), blue);
+    return (red + blue) <= skinColourSpread;
+}
+
 }  // namespace
 
 BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side) {
@@ -268,7 +299,10 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     // The brow lies on the brow ridge, lit as the forehead is; the lid below lies in the shade of
     // the ridge. So the skin that lends the fill its light is that above and beside the brow.
     const cv::Mat belowRidge = drawn(size, bandAlong(brow, shadeReach, regionBeyondEnds), origin);
-    found.skin = (darkness <= thresholds.weak) & ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    // Skin lends the fill its light, but not what is far brighter than skin around it nor what has
+    // another colour: the background beside a face, a flash's glare.
+    const cv::Mat skinLike = (darkness <= thresholds.weak) & (darkness >= -float(brighterThanSkin));
+    found.skin = skinLike & ofSkinColour(bgrPhoto(found.area), skinLike) & ~grown(found.hairs, growEdge * length) & ~belowRidge;
     return found;
 }
 
