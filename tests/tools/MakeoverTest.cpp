@@ -47,13 +47,6 @@ cv::Mat browLineImage(const nlohmann::json& answer) {
     return image && image->status == 200 ? decoded(image->body) : cv::Mat();
 }
 
-double meanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Mat& where) {
-    cv::Mat difference;
-    cv::absdiff(a, b, difference);
-    const cv::Scalar mean = cv::mean(difference, where);
-    return (mean[0] + mean[1] + mean[2]) / 3.0;
-}
-
 cv::Mat maskOf(cv::Size size, cv::Rect area, bool inside) {
     cv::Mat mask(size, CV_8UC1, cv::Scalar(inside ? 0 : 255));
     mask(area).setTo(inside ? 255 : 0);

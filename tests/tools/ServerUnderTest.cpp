@@ -109,6 +109,13 @@ cv::Mat decoded(const std::string& bytes) {
     return cv::imdecode(std::vector<unsigned char>(bytes.begin(), bytes.end()), cv::IMREAD_COLOR);
 }
 
+double meanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Mat& where) {
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    const cv::Scalar mean = cv::mean(difference, where);
+    return (mean[0] + mean[1] + mean[2]) / 3.0;
+}
+
 httplib::Result upload(httplib::Client& client, const std::string& sex, const std::string& photo,
                        const std::string& contentType) {
     const httplib::MultipartFormDataItems items{

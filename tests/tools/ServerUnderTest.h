@@ -42,6 +42,9 @@ std::string fixtureBytes(const std::string& name);
 std::string jpegOf(const cv::Mat& picture, int quality = 92);
 cv::Mat decoded(const std::string& bytes);
 
+// The mean absolute difference of two pictures over `where`, all channels alike.
+double meanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Mat& where);
+
 // The photo upload as the app sends it: the part "sex", then the file part "upfile".
 httplib::Result upload(httplib::Client& client, const std::string& sex, const std::string& photo,
                        const std::string& contentType = "image/jpeg");

@@ -30,7 +30,7 @@ constexpr double surroundingsFrom = 0.04;
 constexpr double surroundingsTo = 0.12;
 constexpr double eyeMargin = 0.06;
 constexpr int changeThreshold = 3;  // grey levels: less is the JPEG's noise
-constexpr int scoredWidth = 256;
+constexpr int scoredWidth = 512;
 
 cv::Mat luminance(const cv::Mat& bgr) {
     cv::Mat gray;
@@ -109,7 +109,7 @@ cv::Mat changedRegion(const cv::Mat& bgrPhoto, const cv::Mat& browless) {
     return changed;
 }
 
-double textureKept(const cv::Mat& browless, const cv::Mat& changed, const cv::Mat& foreheadSkin,
+double textureKept(const cv::Mat& browless, const cv::Mat& changed, const MeasureRegions& regions,
                    const FaceLandmarks& landmarks) {
     cv::Mat gray;
     luminance(browless).convertTo(gray, CV_32F);
@@ -119,7 +119,8 @@ double textureKept(const cv::Mat& browless, const cv::Mat& changed, const cv::Ma
     cv::Mat interior;
     const int margin = std::max(1, int(std::lround(interiorMargin * browLength(landmarks))));
     cv::erode(changed, interior, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
-    const double skin = spreadIn(highPass, foreheadSkin);
+    interior &= regions.brows;
+    const double skin = spreadIn(highPass, regions.foreheadSkin);
     if (cv::countNonZero(interior) == 0 || skin <= 0) {
         return 0;
     }
@@ -193,10 +194,13 @@ std::optional<NaturalImageScore> NaturalImageScore::load(const std::string& mode
 }
 
 double NaturalImageScore::of(const cv::Mat& picture) const {
-    // Scores of pictures of different sizes differ for their size alone: each is judged at one width.
-    const double scale = double(scoredWidth) / std::max(1, picture.cols);
+    // A picture much larger than the model's own is judged at a width it knows.
+    const double scale = std::min(1.0, double(scoredWidth) / std::max(1, picture.cols));
+    if (scale == 1.0) {
+        return brisque_->compute(picture)[0];
+    }
     cv::Mat scaled;
-    cv::resize(picture, scaled, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    cv::resize(picture, scaled, cv::Size(), scale, scale, cv::INTER_AREA);
     return brisque_->compute(scaled)[0];
 }
 

@@ -23,10 +23,10 @@ MeasureRegions measureRegions(const cv::Mat& bgrPhoto, const refserver::FaceLand
 cv::Mat changedRegion(const cv::Mat& bgrPhoto, const cv::Mat& browless);
 
 // How much of the skin's fine texture the filled region keeps: the spread of the high-pass image
-// (the picture minus its Gaussian blur of sigma 1.5) inside the changed region, away from its border
-// (the seam has a measure of its own), over that in the forehead skin. A flat patch scores near 0;
-// skin as textured as the forehead scores 1.
-double textureKept(const cv::Mat& browless, const cv::Mat& changed, const cv::Mat& foreheadSkin,
+// (the picture minus its Gaussian blur of sigma 1.5) where the brows were, inside the changed region
+// and away from its border (the seam has a measure of its own), over that in the forehead skin. A
+// flat patch scores near 0; skin as textured as the forehead scores 1; hair left over scores more.
+double textureKept(const cv::Mat& browless, const cv::Mat& changed, const MeasureRegions& regions,
                    const refserver::FaceLandmarks& landmarks);
 
 // How visible the changed region's outline is: the mean gradient magnitude along its border over
@@ -42,8 +42,8 @@ double browDarkness(const cv::Mat& picture, const MeasureRegions& regions);
 cv::Rect browCrop(cv::Size photoSize, const refserver::FaceLandmarks& landmarks);
 
 // The natural-image score BRISQUE of OpenCV's quality module (lower is more natural), with the
-// model files of `modelFolder`, of a picture brought to a width of 256 pixels; nothing when the
-// files cannot be read.
+// model files of `modelFolder`, of a picture brought down to a width of 512 pixels when wider;
+// nothing when the files cannot be read.
 class NaturalImageScore {
 public:
     static std::optional<NaturalImageScore> load(const std::string& modelFolder);

@@ -76,6 +76,17 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A score beside the photo's: as a ratio, and in points, which say more where the photo scores near 0.
+std::string againstPhoto(double score, double photoScore) {
+    char text[64];
+    if (photoScore > 0) {
+        std::snprintf(text, sizeof text, "%.1f (%.2fx, %+.1f)", score, score / photoScore, score - photoScore);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f (%+.1f)", score, score - photoScore);
+    }
+    return text;
+}
+
 cv::Mat figureOf(const std::vector<cv::Mat>& pictures, cv::Rect crop) {
     std::vector<cv::Mat> crops;
     const double scale = double(figureHeight) / crop.height;
@@ -115,13 +126,12 @@ void measureFace(const Tools& tools, const Options& options, const std::string& 
     const double scoreBrowless = tools.score.of(browless(crop));
     const double scoreBlack = tools.score.of(black(crop));
     const std::string name = std::filesystem::path(photoPath).stem().string();
-    std::printf("| %s #%d | %.0f | %.2f | %.2f | %+.3f | %+.3f | %.1f | %.1f (%.2fx) | %.1f (%.2fx) | %.0f | %.0f |\n",
-                name.c_str(), faceNumber, faceWidth(landmarks),
-                browquality::textureKept(browless, changed, regions.foreheadSkin, landmarks),
+    std::printf("| %s #%d | %.0f | %.2f | %.2f | %+.3f | %+.3f | %.1f | %s | %s | %.0f | %.0f |\n", name.c_str(),
+                faceNumber, faceWidth(landmarks), browquality::textureKept(browless, changed, regions, landmarks),
                 browquality::seam(browless, changed, landmarks), browquality::browDarkness(photo, regions),
-                browquality::browDarkness(browless, regions), scorePhoto, scoreBrowless,
-                scorePhoto > 0 ? scoreBrowless / scorePhoto : 0.0, scoreBlack,
-                scorePhoto > 0 ? scoreBlack / scorePhoto : 0.0, removalMs, renderMs);
+                browquality::browDarkness(browless, regions), scorePhoto,
+                againstPhoto(scoreBrowless, scorePhoto).c_str(), againstPhoto(scoreBlack, scorePhoto).c_str(),
+                removalMs, renderMs);
 
     if (!options.figures.empty()) {
         const cv::Mat brown =

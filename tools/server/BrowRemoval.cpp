@@ -14,8 +14,8 @@ namespace {
 // Fractions of the brow's length.
 constexpr double featherWidth = 0.02;
 constexpr double sourceReach = 0.55;  // how far above the brow the skin whose texture it takes may lie
-constexpr double detailScale = 0.015;
-constexpr double smallestDetailScale = 1.2;  // pixels
+constexpr double detailScale = 0.025;
+constexpr double smallestDetailScale = 1.5;  // pixels
 constexpr double membraneDetail = 32.0;      // pixels along the brow: the skin's light changes no faster
 constexpr double darkeningTaken = 6.0;       // grey levels the fill may lie below the photo and still count
 constexpr double lightenFade = 5.0;          // grey levels over which it stops counting

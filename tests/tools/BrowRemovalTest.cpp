@@ -1,0 +1,70 @@
+#include "quality/BrowQuality.h"
+#include "server/BrowRemoval.h"
+#include "tools/FacePhotos.h"
+#include "tools/ServerUnderTest.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+using namespace servertest;
+
+struct Removed {
+    FacePhoto face;
+    cv::Mat browless;
+};
+
+Removed removedFrom(const char* fixture) {
+    Removed removed{facePhoto(fixture), {}};
+    removed.browless = refserver::removeBrows(removed.face.photo, removed.face.landmarks);
+    return removed;
+}
+
+int lengths(double share, const refserver::FaceLandmarks& landmarks) {
+    return int(std::lround(share * refserver::browLength(landmarks)));
+}
+
+// Thick brows whose lower edge almost meets the lid: all of them goes, nothing of the eye does.
+TEST(BrowRemoval, TakesAwayBrowsThatSitCloseToTheEyes) {
+    const Removed removed = removedFrom("faces/Tom_Cruise_avp_2014_4.jpg");
+    const auto regions = browquality::measureRegions(removed.face.photo, removed.face.landmarks);
+    EXPECT_GT(browquality::browDarkness(removed.face.photo, regions), 0.25);
+    EXPECT_LT(browquality::browDarkness(removed.browless, regions), 0.1);
+    const cv::Mat eyesAndLashes = eyesOf(removed.face.photo.size(), removed.face.landmarks,
+                                         lengths(0.03, removed.face.landmarks));
+    EXPECT_LT(meanDifference(removed.face.photo, removed.browless, eyesAndLashes), 1.0);
+}
+
+// A fringe that comes down to the brows stays as it is.
+TEST(BrowRemoval, LeavesTheHairAboveTheBrowsAlone) {
+    const Removed removed = removedFrom("astronaut.png");
+    const cv::Mat photoArea(removed.face.photo.size(), CV_8UC1, cv::Scalar(255));
+    const cv::Mat fringe = refserver::browLineBand(cv::Rect(cv::Point(0, 0), removed.face.photo.size()),
+                                                   removed.face.landmarks, -0.45, 0.2);
+    cv::Mat gray;
+    cv::cvtColor(removed.face.photo, gray, cv::COLOR_BGR2GRAY);
+    ASSERT_LT(cv::mean(gray, fringe)[0], 120) << "the band should lie in the fringe";
+    EXPECT_LT(meanDifference(removed.face.photo, removed.browless, fringe), 0.2);
+}
+
+class RemovedBrows : public testing::TestWithParam<const char*> {};
+
+TEST_P(RemovedBrows, LeaveSkinAsTexturedAsTheForeheadAndNoSeam) {
+    const Removed removed = removedFrom(GetParam());
+    const auto& landmarks = removed.face.landmarks;
+    const auto regions = browquality::measureRegions(removed.face.photo, landmarks);
+    const cv::Mat changed = browquality::changedRegion(removed.face.photo, removed.browless);
+    EXPECT_GE(browquality::textureKept(removed.browless, changed, regions, landmarks), 0.7);
+    EXPECT_LE(browquality::seam(removed.browless, changed, landmarks), 1.3);
+    EXPECT_LT(browquality::browDarkness(removed.browless, regions),
+              0.5 * browquality::browDarkness(removed.face.photo, regions));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, RemovedBrows,
+                         testing::Values("faces/Tom_Cruise_avp_2014_4.jpg", "faces/2008_002506.jpg",
+                                         "faces/bald_guys.jpg"));
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "server/BrowRemoval.h"
+#include "server/BrowRenderer.h"
+#include "tools/FacePhotos.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace servertest;
+using refserver::BrowColour;
+using refserver::BrowSize;
+using refserver::BrowStyle;
+
+struct Rendering {
+    FacePhoto face;
+    cv::Mat browless;
+};
+
+// A warm, well-lit face with thick brows of its own.
+const Rendering& warmFace() {
+    static const Rendering rendering = [] {
+        Rendering made{facePhoto("faces/Tom_Cruise_avp_2014_4.jpg"), {}};
+        made.browless = refserver::removeBrows(made.face.photo, made.face.landmarks);
+        return made;
+    }();
+    return rendering;
+}
+
+cv::Mat rendered(const Rendering& on, const BrowStyle& style, const char* templateId = "B004") {
+    return refserver::renderTryOn(on.face.photo, on.browless, on.face.landmarks, *browTemplates().find(templateId),
+                                  style)
+        .result;
+}
+
+// The brows as drawn: the pixels that the rendering darkened clearly, and their mean colour there.
+cv::Mat drawnBrows(const cv::Mat& browless, const cv::Mat& result) {
+    cv::Mat before;
+    cv::Mat after;
+    cv::cvtColor(browless, before, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(result, after, cv::COLOR_BGR2GRAY);
+    return (before - after) > 20;
+}
+
+double luminanceOf(const cv::Scalar& bgr) { return 0.114 * bgr[0] + 0.587 * bgr[1] + 0.299 * bgr[2]; }
+
+TEST(BrowRendering, DrawsNothingAtDensityZero) {
+    const Rendering& face = warmFace();
+    for (const BrowColour colour : {BrowColour::Black, BrowColour::Brown}) {
+        const cv::Mat result = rendered(face, {colour, 0.0, BrowSize::Large});
+        EXPECT_EQ(cv::norm(result, face.browless, cv::NORM_INF), 0.0);
+    }
+}
+
+class Densities : public testing::TestWithParam<BrowColour> {};
+
+// Density is opacity: every step up darkens the brows further.
+TEST_P(Densities, DarkenTheBrowsStepByStep) {
+    const Rendering& face = warmFace();
+    const cv::Mat brows = drawnBrows(face.browless, rendered(face, {GetParam(), 1.0, BrowSize::Medium}));
+    ASSERT_GT(cv::countNonZero(brows), 200);
+    double previous = luminanceOf(cv::mean(face.browless, brows));
+    for (const double density : {0.25, 0.5, 0.75, 1.0}) {
+        const double level = luminanceOf(cv::mean(rendered(face, {GetParam(), density, BrowSize::Medium}), brows));
+        EXPECT_LT(level, previous - 3.0) << density;
+        previous = level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, Densities, testing::Values(BrowColour::Black, BrowColour::Brown));
+
+// Black is a warm black that reads as hair on warm skin, not a slate grey; brown is lighter than
+// black and clearly red-brown.
+TEST(BrowRendering, DrawsAWarmBlackAndALighterRedderBrown) {
+    const Rendering& face = warmFace();
+    const cv::Mat black = rendered(face, {BrowColour::Black, 1.0, BrowSize::Medium});
+    const cv::Mat brown = rendered(face, {BrowColour::Brown, 1.0, BrowSize::Medium});
+    const cv::Mat brows = drawnBrows(face.browless, black);
+    ASSERT_GT(cv::countNonZero(brows), 200);
+    const cv::Scalar blackColour = cv::mean(black, brows);
+    const cv::Scalar brownColour = cv::mean(brown, brows);
+    EXPECT_GE(blackColour[2], blackColour[0]) << "red against blue";
+    EXPECT_LT(luminanceOf(blackColour), luminanceOf(brownColour) - 10);
+    EXPECT_GT(brownColour[2] - brownColour[0], blackColour[2] - blackColour[0] + 10);
+}
+
+// The drawn brow takes the light of the skin beneath it: in shade it is darker by as much as the
+// skin is, where a colour pasted on would stay as it was.
+TEST(BrowRendering, DarkensWithTheSkinsShade) {
+    const Rendering& lit = warmFace();
+    Rendering shaded = lit;
+    const int middle = int(lit.face.landmarks[27].x);
+    const cv::Rect shade(middle, 0, lit.browless.cols - middle, lit.browless.rows);
+    shaded.face.photo = lit.face.photo.clone();
+    shaded.browless = lit.browless.clone();
+    shaded.face.photo(shade).convertTo(shaded.face.photo(shade), -1, 0.6);
+    shaded.browless(shade).convertTo(shaded.browless(shade), -1, 0.6);
+
+    const BrowStyle style{BrowColour::Black, 1.0, BrowSize::Medium};
+    const cv::Mat inLight = rendered(lit, style);
+    const cv::Mat inShade = rendered(shaded, style);
+    const cv::Mat brows = drawnBrows(lit.browless, inLight);
+    cv::Mat onShadedSide = cv::Mat::zeros(brows.size(), CV_8UC1);
+    onShadedSide(shade).setTo(255);
+    // The darkest tenth of the drawn hairs, where the brow colour covers the skin almost wholly.
+    cv::Mat gray;
+    cv::cvtColor(inLight, gray, cv::COLOR_BGR2GRAY);
+    std::vector<unsigned char> levels;
+    for (int y = 0; y < gray.rows; ++y) {
+        for (int x = 0; x < gray.cols; ++x) {
+            if (brows.at<unsigned char>(y, x) != 0 && onShadedSide.at<unsigned char>(y, x) != 0) {
+                levels.push_back(gray.at<unsigned char>(y, x));
+            }
+        }
+    }
+    ASSERT_GT(levels.size(), 200u);
+    std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 10), levels.end());
+    const cv::Mat dense = brows & onShadedSide & (gray <= levels[levels.size() / 10]);
+    EXPECT_LT(luminanceOf(cv::mean(inShade, dense)) / luminanceOf(cv::mean(inLight, dense)), 0.7);
+}
+
+}  // namespace
