@@ -1,11 +1,11 @@
 #include "server/BrowRemoval.h"
 #include "server/BrowRenderer.h"
+#include "server/MaskedPixels.h"
 #include "tools/FacePhotos.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -108,17 +108,9 @@ TEST(BrowRendering, DarkensWithTheSkinsShade) {
     // The darkest tenth of the drawn hairs, where the brow colour covers the skin almost wholly.
     cv::Mat gray;
     cv::cvtColor(inLight, gray, cv::COLOR_BGR2GRAY);
-    std::vector<unsigned char> levels;
-    for (int y = 0; y < gray.rows; ++y) {
-        for (int x = 0; x < gray.cols; ++x) {
-            if (brows.at<unsigned char>(y, x) != 0 && onShadedSide.at<unsigned char>(y, x) != 0) {
-                levels.push_back(gray.at<unsigned char>(y, x));
-            }
-        }
-    }
+    std::vector<unsigned char> levels = refserver::pixelsUnder<unsigned char>(gray, brows & onShadedSide);
     ASSERT_GT(levels.size(), 200u);
-    std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 10), levels.end());
-    const cv::Mat dense = brows & onShadedSide & (gray <= levels[levels.size() / 10]);
+    const cv::Mat dense = brows & onShadedSide & (gray <= refserver::quantileOf(levels, 0.1));
     EXPECT_LT(luminanceOf(cv::mean(inShade, dense)) / luminanceOf(cv::mean(inLight, dense)), 0.7);
 }
 

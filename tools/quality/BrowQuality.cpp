@@ -1,5 +1,7 @@
 #include "quality/BrowQuality.h"
 
+#include "server/MaskedPixels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -41,20 +43,8 @@ cv::Mat luminance(const cv::Mat& bgr) {
 // The brightness of the skin in `region`: high in its range, so that hair or shadow over part of
 // it does not count.
 double skinLevelOf(const cv::Mat& gray, const cv::Mat& region) {
-    std::vector<unsigned char> levels;
-    for (int y = 0; y < gray.rows; ++y) {
-        for (int x = 0; x < gray.cols; ++x) {
-            if (region.at<unsigned char>(y, x) != 0) {
-                levels.push_back(gray.at<unsigned char>(y, x));
-            }
-        }
-    }
-    if (levels.empty()) {
-        return 0;
-    }
-    const auto skin = levels.begin() + std::ptrdiff_t(skinQuantile * double(levels.size() - 1));
-    std::nth_element(levels.begin(), skin, levels.end());
-    return *skin;
+    std::vector<unsigned char> levels = refserver::pixelsUnder<unsigned char>(gray, region);
+    return levels.empty() ? 0.0 : double(refserver::quantileOf(levels, skinQuantile));
 }
 
 // The part of `region` no darker than a share of its skin's brightness: skin, without hair or shadow.

@@ -1,5 +1,7 @@
 #include "server/BrowHairs.h"
 
+#include "server/MaskedPixels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -144,14 +146,7 @@ struct Thresholds {
 // the spread within both parts smallest) is surely brow; somewhat less than that still is, where it
 // touches brow. Neither falls below a floor that skin's own texture stays under.
 Thresholds thresholdsFor(const cv::Mat& darkness, const cv::Mat& where) {
-    std::vector<float> values;
-    for (int y = 0; y < darkness.rows; ++y) {
-        for (int x = 0; x < darkness.cols; ++x) {
-            if (where.at<unsigned char>(y, x) != 0) {
-                values.push_back(darkness.at<float>(y, x));
-            }
-        }
-    }
+    const std::vector<float> values = pixelsUnder<float>(darkness, where);
     if (values.empty()) {
         return {float(weakMargin), float(strongMargin)};
     }
@@ -241,20 +236,8 @@ cv::Mat ofSkinColour(const cv::Mat& bgr, const cv::Mat& likely) {
     std::vector<cv::Mat> channels;
     cv::split(ycrcb, channels);
     const auto median = [&likely](const cv::Mat& channel) {
-        std::vector<unsigned char> values;
-        for (int y = 0; y < channel.rows; ++y) {
-            for (int x = 0; x < channel.cols; ++x) {
-                if (likely.at<unsigned char>(y, x) != 0) {
-                    values.push_back(channel.at<unsigned char>(y, x));
-                }
-            }
-        }
-        if (values.empty()) {
-            return 128.0;
-        }
-        const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-        std::nth_element(values.begin(), middle, values.end());
-        return double(*middle);
+        std::vector<unsigned char> values = pixelsUnder<unsigned char>(channel, likely);
+        return values.empty() ? 128.0 : double(quantileOf(values, 0.5));
     };
     cv::Mat red;
     cv::Mat blue;

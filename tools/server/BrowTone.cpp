@@ -1,5 +1,7 @@
 #include "server/BrowTone.h"
 
+#include "server/MaskedPixels.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -35,23 +37,14 @@ struct BandPixels {
 };
 
 BandPixels bandPixels(const cv::Mat& bgr, const FaceLandmarks& landmarks) {
-    BandPixels pixels;
     const cv::Rect area = aroundBrows(bgr.size(), landmarks);
     if (area.empty()) {
-        return pixels;
+        return {};
     }
     const cv::Mat band = browLineBand(area, landmarks, bandCentre, bandThickness);
     cv::Mat gray;
     cv::cvtColor(bgr(area), gray, cv::COLOR_BGR2GRAY);
-    for (int y = 0; y < band.rows; ++y) {
-        for (int x = 0; x < band.cols; ++x) {
-            if (band.at<unsigned char>(y, x) != 0) {
-                pixels.colours.push_back(bgr(area).at<cv::Vec3b>(y, x));
-                pixels.levels.push_back(gray.at<unsigned char>(y, x));
-            }
-        }
-    }
-    return pixels;
+    return {pixelsUnder<cv::Vec3b>(bgr(area), band), pixelsUnder<unsigned char>(gray, band)};
 }
 
 }  // namespace
@@ -66,12 +59,11 @@ cv::Vec3f ownBrowColour(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks)
         return {0, 0, 0};
     }
     std::vector<unsigned char> levels = pixels.levels;
-    const auto cut = levels.begin() + std::ptrdiff_t(darkestShare * double(levels.size() - 1));
-    std::nth_element(levels.begin(), cut, levels.end());
+    const unsigned char cut = quantileOf(levels, darkestShare);
     cv::Vec3f sum(0, 0, 0);
     int count = 0;
     for (std::size_t i = 0; i < pixels.levels.size(); ++i) {
-        if (pixels.levels[i] <= *cut) {
+        if (pixels.levels[i] <= cut) {
             sum += cv::Vec3f(pixels.colours[i]);
             ++count;
         }
@@ -110,12 +102,7 @@ cv::Mat skinLight(const cv::Mat& browlessArea, double skinLevel) {
 
 double skinLevelAtBrows(const cv::Mat& browless, const FaceLandmarks& landmarks) {
     std::vector<unsigned char> levels = bandPixels(browless, landmarks).levels;
-    if (levels.empty()) {
-        return wellLitSkin;
-    }
-    const auto middle = levels.begin() + std::ptrdiff_t(levels.size() / 2);
-    std::nth_element(levels.begin(), middle, levels.end());
-    return *middle;
+    return levels.empty() ? wellLitSkin : double(quantileOf(levels, 0.5));
 }
 
 }  // namespace refserver
