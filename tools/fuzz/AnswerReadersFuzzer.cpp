@@ -1,7 +1,7 @@
 // A mutation loop over the readers of what comes from outside: property lists (user defaults, the
 // configuration, every .plist), JSON answers of the makeover server and the headers of pictures.
 // libFuzzer cannot build our value type with the compilers here, so this loop stands in for it: it
-// mutates a corpus at random, keeps the mutants that a reader accepted as new material, and runs
+// mutates a corpus at random, keeps the mutants whose outcome differs from every earlier one, and runs
 // under AddressSanitizer and UBSan (run_fuzzer.sh builds it so). An input that crashes, aborts or
 // runs longer than ten seconds is written to the output folder before the process ends.
 //
@@ -20,10 +20,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -42,6 +44,7 @@ using Input = std::vector<std::uint8_t>;
 constexpr std::size_t kLongestInput = 64 * 1024;
 constexpr std::size_t kLargestPool = 4096;
 constexpr int kSlowInputSeconds = 10;
+constexpr std::size_t kLargestFingerprintSet = 1u << 20;
 
 // What a crash handler writes out: set before each run, read only after a crash.
 std::string findingFolder;
@@ -70,32 +73,70 @@ void onFatalSignal(int signal) {
     std::raise(signal);
 }
 
-// True when the reader accepted the input: it is then worth mutating further.
-bool readPropertyList(const platform::Bytes& bytes) {
-    const auto value = platform::parsePropertyList(bytes);
-    if (!value) {
-        return false;
+// A fingerprint of what the reader made of an input: which reader, whether it accepted it, and the
+// shape of what it read (the kinds of the first values, depth first). A mutant that gives a
+// fingerprint not seen before reached something new and is kept to mutate further; this stands in
+// for libFuzzer's coverage.
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 0x100000001b3ull; }
+
+std::uint64_t shapeOf(const platform::Value& value, std::uint64_t hash, int& budget) {
+    if (budget-- <= 0) {
+        return hash;
     }
-    if (const auto xml = platform::toXmlPropertyList(*value)) {
-        (void)platform::parsePropertyList(platform::Bytes(xml->begin(), xml->end()));
+    hash = mix(hash, static_cast<std::uint64_t>(value.kind()));
+    if (const auto* list = value.list()) {
+        hash = mix(hash, std::min<std::size_t>(list->size(), 4));
+        for (const auto& element : *list) {
+            hash = shapeOf(element, hash, budget);
+        }
+    } else if (const auto* map = value.map()) {
+        hash = mix(hash, std::min<std::size_t>(map->size(), 4) + 16);
+        for (const auto& [key, element] : *map) {
+            hash = shapeOf(element, mix(hash, key.size() > 8 ? 9 : key.size()), budget);
+        }
     }
-    return true;
+    return hash;
 }
 
-bool runOne(const Input& input) {
+std::uint64_t shapeOf(const std::optional<platform::Value>& value) {
+    int budget = 64;
+    return value ? shapeOf(*value, 0xcbf29ce484222325ull, budget) : 1;
+}
+
+std::uint64_t readPropertyList(const platform::Bytes& bytes) {
+    const auto value = platform::parsePropertyList(bytes);
+    if (value) {
+        // What was read must also write back and read again.
+        if (const auto xml = platform::toXmlPropertyList(*value)) {
+            (void)platform::parsePropertyList(platform::Bytes(xml->begin(), xml->end()));
+        }
+    }
+    return shapeOf(value);
+}
+
+std::uint64_t runOne(const Input& input) {
     if (input.empty()) {
-        return false;
+        return 0;
     }
     const std::uint8_t reader = input[0];
     const platform::Bytes bytes(input.begin() + 1, input.end());
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     switch (reader % 5) {
-        case 0: return readPropertyList(bytes);
-        case 1: return velorin::readUploadAnswer(200, text, reader & 0x10 ? 1 : 0).verdict != velorin::AnswerVerdict::Failed &&
-                       !velorin::readUploadAnswer(200, text, 0).fields.empty();
-        case 2: return !velorin::readMakeUpAnswer(200, text).fields.empty();
-        case 3: return platform::parseJson(text).has_value();
-        default: return platform::declaredImageSize(bytes).has_value();
+        case 0: return mix(0, readPropertyList(bytes));
+        case 1: {
+            const auto answer = velorin::readUploadAnswer(200, text, reader & 0x10 ? 1 : 0);
+            return mix(mix(mix(1, static_cast<std::uint64_t>(answer.verdict)), answer.recommendedTemplateIds.size()),
+                       shapeOf(platform::Value(answer.fields)));
+        }
+        case 2: {
+            const auto answer = velorin::readMakeUpAnswer(200, text);
+            return mix(mix(2, static_cast<std::uint64_t>(answer.verdict)), shapeOf(platform::Value(answer.fields)));
+        }
+        case 3: return mix(3, shapeOf(platform::parseJson(text)));
+        default: {
+            const auto size = platform::declaredImageSize(bytes);
+            return mix(mix(4, bytes.empty() ? 0 : bytes[0]), size ? 1 + (size->pixels() > platform::kMaxImagePixels) : 0);
+        }
     }
 }
 
@@ -268,17 +309,16 @@ int main(int argc, char** argv) {
     const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(seconds));
     std::uint64_t runs = 0;
-    std::uint64_t accepted = 0;
+    std::unordered_set<std::uint64_t> seen;
     Input input;
     while (std::chrono::steady_clock::now() < end) {
         for (int batch = 0; batch < 256; ++batch) {
             input = mutator.mutate(pool[mutator.below(pool.size())], pool);
             current = &input;
             ++runsStarted;
-            const bool kept = runOne(input);
+            const std::uint64_t fingerprint = runOne(input);
             ++runs;
-            if (kept) {
-                ++accepted;
+            if (seen.size() < kLargestFingerprintSet && seen.insert(fingerprint).second) {
                 if (pool.size() < kLargestPool) {
                     pool.push_back(input);
                 } else {
@@ -291,8 +331,8 @@ int main(int argc, char** argv) {
     finished = true;
     watchdog.join();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("no finding: %llu inputs in %.0f s (seed %llu), %llu accepted by their reader, pool of %zu\n",
-                static_cast<unsigned long long>(runs), elapsed, static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(accepted), pool.size());
+    std::printf("no finding: %llu inputs in %.0f s (seed %llu), %zu different outcomes, pool of %zu\n",
+                static_cast<unsigned long long>(runs), elapsed, static_cast<unsigned long long>(seed), seen.size(),
+                pool.size());
     return 0;
 }
