@@ -286,6 +286,51 @@ TEST(Makeover, RefusedRequestsStoreNothing) {
     EXPECT_EQ(ServerUnderTest::shared().storedFileCount(), before);
 }
 
+TEST(Makeover, OfSizeSForAManIsABadRequest) {
+    auto client = ServerUnderTest::shared().client();
+    const Session man = uploadAstronaut("man");
+
+    const auto refused = makeUp(client, man.cookie, makeUpForm("NJ003", "S", "0.70", "black"));
+
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(jsonOf(refused).value("header", ""), "fail");
+}
+
+struct FormTransport {
+    const char* name;
+    const char* query;
+    std::string body;
+    const char* contentType;
+};
+
+void PrintTo(const FormTransport& c, std::ostream* os) { *os << c.name; }
+
+class MakeoverFormTransport : public testing::TestWithParam<FormTransport> {};
+
+TEST_P(MakeoverFormTransport, IsABadRequestUnlessUrlEncodedInTheBodyAlone) {
+    auto client = ServerUnderTest::shared().client();
+    const std::string form = "templateID=B004&browSize=M&density=0.70&color=black";
+    const httplib::Headers cookie{{"Cookie", womanSession().cookie}};
+
+    const auto result = client.Post((std::string("/makeover/makeup") + GetParam().query).c_str(), cookie,
+                                    GetParam().body, GetParam().contentType);
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(jsonOf(result).value("header", ""), "fail");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, MakeoverFormTransport,
+    testing::Values(
+        FormTransport{"InTheQueryString", "?templateID=B004&browSize=M&density=0.70&color=black", "",
+                      "application/x-www-form-urlencoded"},
+        FormTransport{"SplitBetweenQueryAndBody", "?color=black", "templateID=B004&browSize=M&density=0.70",
+                      "application/x-www-form-urlencoded"},
+        FormTransport{"AsPlainText", "", "templateID=B004&browSize=M&density=0.70&color=black", "text/plain"}),
+    [](const testing::TestParamInfo<FormTransport>& info) { return std::string(info.param.name); });
+
 struct BadForm {
     const char* name;
     httplib::Params form;

@@ -168,6 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedPhoto{"Png", [] { return fixtureBytes("astronaut.png"); }},
                     RefusedPhoto{"JpegCutShort", [] { return fixtureBytes("astronaut.jpg").substr(0, 600); }},
                     RefusedPhoto{"OverThePixelLimit", &hugeJpegHeader},
+                    // 60000 x 60000: the product passes a 32-bit int.
+                    RefusedPhoto{"SidesWhoseProductPassesAnInt",
+                                 [] {
+                                     std::string header = hugeJpegHeader();
+                                     header[7] = header[9] = '\xEA';
+                                     header[8] = header[10] = '\x60';
+                                     return header;
+                                 }},
                     RefusedPhoto{"OverTheByteLimit",
                                  [] { return fixtureBytes("astronaut.jpg") + std::string(9u << 20, '\0'); }},
                     RefusedPhoto{"Empty", [] { return std::string(); }}),
@@ -214,6 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedForm{
             "SexTwice",
             {{"sex", "woman", "", ""}, {"sex", "man", "", ""}, {"upfile", astronautJpeg, "a(b)", "image/jpeg"}}},
+        MalformedForm{"PhotoWithoutAFileName",
+                      {{"sex", "woman", "", ""}, {"upfile", astronautJpeg, "", "image/jpeg"}}},
+        MalformedForm{"PhotoBeforeSex",
+                      {{"upfile", astronautJpeg, "a(b)", "image/jpeg"}, {"sex", "woman", "", ""}}},
         MalformedForm{
             "ExtraPart",
             {{"sex", "woman", "", ""}, {"upfile", astronautJpeg, "a(b)", "image/jpeg"}, {"id", "1", "", ""}}}),

@@ -15,6 +15,13 @@ Refusal badRequest(std::string reason) { return Refusal{400, std::move(reason)};
 }  // namespace
 
 std::variant<MakeoverForm, Refusal> readMakeoverForm(const httplib::Request& request, Gender gender) {
+    // The library reads fields from the query string too: the form must come in the body alone.
+    if (!request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+        return badRequest("the makeover form is not URL-encoded in the body");
+    }
+    if (request.target.find('?') != std::string::npos) {
+        return badRequest("the makeover form came in the query string");
+    }
     for (const auto& [name, value] : request.params) {
         if (std::find(fieldNames.begin(), fieldNames.end(), name) == fieldNames.end()) {
             return badRequest("the form has a field besides the four of a makeover");
@@ -39,6 +46,9 @@ std::variant<MakeoverForm, Refusal> readMakeoverForm(const httplib::Request& req
     }
     if (!size) {
         return badRequest("\"browSize\" is none of S, M and L");
+    }
+    if (gender == Gender::Man && *size == BrowSize::Small) {
+        return badRequest("\"browSize\" S is not offered to a man");
     }
     if (!density) {
         return badRequest("\"density\" is no number from 0 to 1");

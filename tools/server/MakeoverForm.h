@@ -11,8 +11,9 @@
 
 namespace refserver {
 
-// The makeover request: a URL-encoded form of exactly "templateID", "browSize", "density" and
-// "color", in any order, for a template of the session's gender.
+// The makeover request: a URL-encoded form in the body (the content type says so, the query string
+// is empty) of exactly "templateID", "browSize", "density" and "color", in any order, for a
+// template of the session's gender; men have no size "S".
 struct MakeoverForm {
     const TemplateProfile* profile;
     BrowStyle style;

@@ -66,8 +66,11 @@ MakeoverService::MakeoverService(const FaceLandmarker& landmarker, const BrowTem
       baseUrl_(std::move(baseUrl)) {}
 
 void MakeoverService::route(httplib::Server& server) {
-    server.Post(uploadPath,
-                [this](const httplib::Request& request, httplib::Response& response) { upload(request, response); });
+    // Read through a content reader, which gives the form's parts in the order they came.
+    server.Post(uploadPath, [this](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& reader) {
+        upload(readUploadForm(readOrderedParts(request, reader, response)), response);
+    });
     server.Post(makeUpPath,
                 [this](const httplib::Request& request, httplib::Response& response) { makeUp(request, response); });
     server.Post(coursePath,
@@ -82,8 +85,7 @@ void MakeoverService::route(httplib::Server& server) {
     });
 }
 
-void MakeoverService::upload(const httplib::Request& request, httplib::Response& response) {
-    auto read = readUploadForm(request);
+void MakeoverService::upload(const std::variant<UploadForm, Refusal>& read, httplib::Response& response) {
     if (const auto* refusal = std::get_if<Refusal>(&read)) {
         refuseUpload(response, refusal->status, refusal->reason);
         return;
@@ -99,7 +101,8 @@ void MakeoverService::upload(const httplib::Request& request, httplib::Response&
         refuseUpload(response, 200, "the photo is not a JPEG");
         return;
     }
-    if (std::size_t(frame->area()) > limits_.maxPhotoPixels) {
+    // In 64 bits: a JPEG's sides go up to 65535, and their product passes any int.
+    if (std::uint64_t(frame->width) * std::uint64_t(frame->height) > limits_.maxPhotoPixels) {
         refuseUpload(response, 200, "the photo is over " + std::to_string(limits_.maxPhotoPixels) + " pixels");
         return;
     }

@@ -5,6 +5,7 @@
 #include "server/FaceLandmarker.h"
 #include "server/ResultStore.h"
 #include "server/SessionStore.h"
+#include "server/UploadForm.h"
 
 #include <httplib.h>
 
@@ -35,7 +36,7 @@ public:
     void route(httplib::Server& server);
 
 private:
-    void upload(const httplib::Request& request, httplib::Response& response);
+    void upload(const std::variant<UploadForm, Refusal>& read, httplib::Response& response);
     void makeUp(const httplib::Request& request, httplib::Response& response);
     void course(const httplib::Request& request, httplib::Response& response);
     void storedFile(const httplib::Request& request, httplib::Response& response);

@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -52,6 +53,18 @@ struct ReferenceServer::Parts {
     std::atomic<bool> stopping{false};
 };
 
+std::optional<std::string> defaultDataDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        return std::string(dataHome) + "/velorin-server";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/share/velorin-server";
+    }
+    return std::nullopt;
+}
+
 ReferenceServer::ReferenceServer(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 ReferenceServer::~ReferenceServer() = default;
@@ -70,7 +83,7 @@ std::unique_ptr<ReferenceServer> ReferenceServer::create(const ServerOptions& op
     if (!templates) {
         return nullptr;
     }
-    auto store = ResultStore::open(options.dataDir);
+    auto store = ResultStore::open(options.dataDir, options.maxPictureBytes);
     if (!store) {
         error = "cannot use the data folder " + options.dataDir;
         return nullptr;
@@ -105,6 +118,10 @@ int ReferenceServer::bind(int port) {
     }
     parts_->port = port;
     http.set_payload_max_length(parts_->options.maxBodyBytes);
+    http.set_read_timeout(parts_->options.ioTimeOutSeconds, 0);
+    http.set_write_timeout(parts_->options.ioTimeOutSeconds, 0);
+    http.set_keep_alive_timeout(parts_->options.ioTimeOutSeconds);
+    http.new_task_queue = [workers = parts_->options.workers] { return new httplib::ThreadPool(workers); };
     http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr thrown) {
         std::string what = "unknown";
         try {

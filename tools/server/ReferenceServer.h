@@ -3,7 +3,9 @@
 #include "server/RequestLog.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace refserver {
@@ -16,6 +18,12 @@ struct ServerOptions {
     std::size_t maxPhotoPixels = 40'000'000;
     std::size_t maxBodyBytes = 16u << 20;  // larger requests get 413 before they are read
     std::size_t maxSessions = 64;
+    // The disk budget of the stored pictures: past it the least recently used go.
+    std::uint64_t maxPictureBytes = 1ull << 30;
+    // Slow clients are dropped when a read or a write waits this long, and enough workers serve
+    // that a few of them never make the others wait.
+    int ioTimeOutSeconds = 5;
+    std::size_t workers = 64;
     // The HTML bundle that the content route serves: the app's own by default.
     std::string contentDir = VELORIN_SERVER_CONTENT;
     std::size_t maxContentFileBytes = 16u << 20;
@@ -26,6 +34,10 @@ struct ServerOptions {
     std::string storeVersion = VELORIN_APP_VERSION;
     LogSink log;
 };
+
+// The data folder when none is given: "velorin-server" in the user's data home ($XDG_DATA_HOME,
+// else ~/.local/share); nothing when neither is known.
+std::optional<std::string> defaultDataDir();
 
 // Every peer that the app talks to, on 127.0.0.1. The face models and templates load once, when
 // it is created.

@@ -2,26 +2,114 @@
 
 #include "server/Sha256.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace refserver {
 
 namespace {
 
 constexpr std::size_t digestLength = 64;
+// Pictures are a few megabytes at most; past this a file is no picture of ours.
+constexpr std::uintmax_t largestStoredFile = 64u << 20;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 }  // namespace
 
-ResultStore::ResultStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+// Which pictures there are, their sizes and the order of their last use, most recent first.
+class ResultStore::Index {
+public:
+    Index(std::filesystem::path folder, std::uint64_t budget) : folder_(std::move(folder)), budget_(budget) {}
 
-std::optional<ResultStore> ResultStore::open(const std::filesystem::path& folder) {
+    std::uint64_t budget() const { return budget_; }
+
+    // A picture stored or read: it becomes the most recent, and the least recent ones go while the
+    // budget is passed.
+    void use(const std::string& name, std::uint64_t size) {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(name); found != entries_.end()) {
+            total_ -= found->second->second;
+            recentFirst_.erase(found->second);
+        }
+        recentFirst_.emplace_front(name, size);
+        entries_[name] = recentFirst_.begin();
+        total_ += size;
+        while (total_ > budget_ && recentFirst_.size() > 1) {
+            const auto& [oldest, oldestSize] = recentFirst_.back();
+            std::error_code ignored;
+            std::filesystem::remove(folder_ / oldest, ignored);
+            total_ -= oldestSize;
+            entries_.erase(oldest);
+            recentFirst_.pop_back();
+        }
+    }
+
+    void touch(const std::string& name) {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(name); found != entries_.end()) {
+            recentFirst_.splice(recentFirst_.begin(), recentFirst_, found->second);
+        }
+    }
+
+    std::uint64_t total() const {
+        const std::lock_guard lock(mutex_);
+        return total_;
+    }
+
+private:
+    using Entry = std::pair<std::string, std::uint64_t>;
+
+    const std::filesystem::path folder_;
+    const std::uint64_t budget_;
+    mutable std::mutex mutex_;
+    std::list<Entry> recentFirst_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
+    std::uint64_t total_ = 0;
+};
+
+ResultStore::ResultStore(std::filesystem::path folder, std::shared_ptr<Index> index)
+    : folder_(std::move(folder)), index_(std::move(index)) {}
+
+std::optional<ResultStore> ResultStore::open(const std::filesystem::path& folder, std::uint64_t diskBudget) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) {
+    if (!std::filesystem::is_directory(folder, error) || ::chmod(folder.c_str(), 0700) != 0) {
         return std::nullopt;
     }
-    return ResultStore(folder);
+    // Pictures left by an earlier run count too, the least recently changed first out.
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::directory_entry>> earlier;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (isStoredName(entry.path().filename().string()) && entry.is_regular_file(error)) {
+            earlier.emplace_back(entry.last_write_time(error), entry);
+        }
+    }
+    std::sort(earlier.begin(), earlier.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto index = std::make_shared<Index>(folder, diskBudget);
+    for (const auto& [time, entry] : earlier) {
+        index->use(entry.path().filename().string(), entry.file_size(error));
+    }
+    return ResultStore(folder, std::move(index));
 }
 
 bool ResultStore::isStoredName(std::string_view name) {
@@ -32,26 +120,21 @@ bool ResultStore::isStoredName(std::string_view name) {
 }
 
 bool ResultStore::save(std::string_view name, std::string_view bytes) const {
-    if (!isStoredName(name)) {
+    if (!isStoredName(name) || bytes.size() > index_->budget()) {
         return false;
     }
     const std::filesystem::path target = folder_ / name;
     const std::filesystem::path partial = folder_ / ("." + randomHex(8) + ".partial");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush()) {
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partial, target, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
         return false;
     }
+    const bool written = writeAll(fd, bytes);
+    if (::close(fd) != 0 || !written || ::rename(partial.c_str(), target.c_str()) != 0) {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    index_->use(std::string(name), bytes.size());
     return true;
 }
 
@@ -64,13 +147,34 @@ std::optional<std::string> ResultStore::read(std::string_view name) const {
     if (!isStoredName(name)) {
         return std::nullopt;
     }
-    std::ifstream in(folder_ / name, std::ios::binary);
-    if (!in) {
+    const int fd = ::open((folder_ / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > largestStoredFile) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t count = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    index_->touch(std::string(name));
+    return bytes;
 }
+
+std::uint64_t ResultStore::bytesStored() const { return index_->total(); }
 
 }  // namespace refserver

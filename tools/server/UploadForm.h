@@ -6,16 +6,28 @@
 #include <httplib.h>
 
 #include <string>
+#include <vector>
 #include <variant>
 
 namespace refserver {
 
-// The photo upload: a multipart form of exactly the text part "sex" and the JPEG file part "upfile".
+// The photo upload: a multipart form of exactly the text part "sex" and then the JPEG file part
+// "upfile" with a file name, in that order.
 struct UploadForm {
     Gender gender;
     std::string photo;
 };
 
-std::variant<UploadForm, Refusal> readUploadForm(const httplib::Request& request);
+// The parts of a multipart body in the order they came.
+using OrderedParts = std::vector<httplib::MultipartFormData>;
+
+// Reads the body through the route's content reader, keeping the parts in their order. A request
+// that is no multipart form is a bad request; a body the library would not read keeps the status
+// it gave (413 past the body limit).
+std::variant<OrderedParts, Refusal> readOrderedParts(const httplib::Request& request,
+                                                     const httplib::ContentReader& reader,
+                                                     const httplib::Response& response);
+
+std::variant<UploadForm, Refusal> readUploadForm(const std::variant<OrderedParts, Refusal>& body);
 
 }  // namespace refserver

@@ -6,6 +6,8 @@
 
 #include "server/ReferenceServer.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <charconv>
 #include <cstdio>
@@ -34,7 +36,7 @@ std::optional<int> portFrom(std::string_view text) {
 
 std::optional<Arguments> parse(int argc, char** argv) {
     Arguments arguments;
-    arguments.options.dataDir = (std::filesystem::temp_directory_path() / "velorin-server").string();
+    arguments.options.dataDir = refserver::defaultDataDir().value_or("");
     arguments.options.templatesDir = VELORIN_SERVER_TEMPLATES;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
@@ -81,6 +83,12 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
+    if (arguments->options.dataDir.empty()) {
+        std::cerr << "velorin-server: no data folder: give --data-dir, or set HOME or XDG_DATA_HOME\n";
+        return 2;
+    }
+    // Uploaded faces are personal data: whatever the server writes is the user's alone.
+    ::umask(0077);
     arguments->options.log = [](const std::string& line) { std::cerr << line << '\n'; };
 
     // Signals wait for a thread of their own, so that stopping runs outside a signal handler.
