@@ -15,7 +15,9 @@ namespace {
 constexpr double bandCentre = 0.06;  // of the brow's length, below the landmarks
 constexpr double bandThickness = 0.14;
 constexpr double darkestShare = 0.25;
-constexpr double ownHairShare = 0.3;  // of the black's hue taken from the user's own hair
+constexpr double ownHairShare = 0.5;  // of the black's hue taken from the user's own hair
+constexpr double coolestHair = 0.6;   // limits of the hair's hue: a channel over the hair's brightness
+constexpr double warmestHair = 1.5;
 constexpr double wellLitSkin = 175.0;
 constexpr double dimmestLight = 0.6;  // the face's own light scales the tone no further than this
 constexpr double brightestLight = 1.1;
@@ -50,7 +52,7 @@ BandPixels bandPixels(const cv::Mat& bgr, const FaceLandmarks& landmarks) {
 }  // namespace
 
 cv::Vec3f naturalTone(BrowColour colour) {
-    return colour == BrowColour::Brown ? cv::Vec3f(52, 76, 112) : cv::Vec3f(36, 40, 48);
+    return colour == BrowColour::Brown ? cv::Vec3f(48, 78, 122) : cv::Vec3f(34, 40, 52);
 }
 
 cv::Vec3f ownBrowColour(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks) {
@@ -82,7 +84,7 @@ cv::Vec3f toneFor(BrowColour colour, cv::Vec3f ownHair) {
     const double level = luminanceOf(tone);
     cv::Vec3f mixed;
     for (int channel = 0; channel < 3; ++channel) {
-        const double hair = std::clamp(ownHair[channel] / hairLevel, 0.85, 1.25);
+        const double hair = std::clamp(ownHair[channel] / hairLevel, coolestHair, warmestHair);
         mixed[channel] = float(level * ((1.0 - ownHairShare) * tone[channel] / level + ownHairShare * hair));
     }
     mixed[0] = std::min(mixed[0], tone[0]);  // never bluer than the neutral warm black

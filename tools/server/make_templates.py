@@ -38,13 +38,13 @@ SHAPES = {
     "NJ004": dict(peak=0.65, arch=0.080, tail_rise=0.05, head=0.19, body=0.17, tail=0.060),
 }
 
-HAIRS_PER_AREA = 0.020     # hair roots per pixel of the shape's area
+HAIRS_PER_AREA = 0.024     # hair roots per pixel of the shape's area
 HAIR_LENGTH = (0.05, 0.10)  # of the brow's length
 HAIR_WIDTH = 2.2           # pixels at the root; a hair thins to a third of it at its tip
-HAIR_OPACITY = (0.45, 0.85)
+HAIR_OPACITY = (0.6, 1.0)
 FADE_INSIDE = 0.4          # of the half thickness: from there the opacity fades out towards the contour
 FADE_OUTSIDE = 0.25        # of the half thickness: how far beyond the contour the last hairs reach
-UNDERTONE = 0.15           # the even shade between hairs, as real brows darken the skin they cover
+UNDERTONE = 0.2           # the even shade between hairs, as real brows darken the skin they cover
 FULLNESS = 1.3             # the thicknesses below are those of the brow's line; hair makes it this much fuller
 
 
