@@ -41,6 +41,8 @@ constexpr double weakMargin = 0.05;
 constexpr double strongMargin = 0.10;
 constexpr double weakShare = 0.4;
 constexpr double brighterThanSkin = 0.15;
+constexpr double shadeShare = 2.0;  // of the sure brow's darkness: skin still, in the ridge's shade
+constexpr double lashes = 0.05;
 constexpr double skinColourSpread = 16.0;  // of the chroma's two channels together, out of 255
 constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
@@ -246,6 +248,16 @@ cv::Mat ofSkinColour(const cv::Mat& bgr, const cv::Mat& likely) {
     return (red + blue) <= skinColourSpread;
 }
 
+cv::Mat eyeOf(const BrowGeometry& brow, cv::Size size, cv::Point origin) {
+    std::vector<cv::Point> outline;
+    for (const cv::Point2f& point : brow.eye) {
+        outline.emplace_back(cv::Point(cvRound(point.x), cvRound(point.y)) - origin);
+    }
+    cv::Mat eye = cv::Mat::zeros(size, CV_8UC1);
+    cv::fillConvexPoly(eye, outline, cv::Scalar(255));
+    return eye;
+}
+
 }  // namespace
 
 BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side) {
@@ -285,7 +297,13 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     // Skin lends the fill its light, but not what is far brighter than skin around it nor what has
     // another colour: the background beside a face, a flash's glare.
     const cv::Mat skinLike = (darkness <= thresholds.weak) & (darkness >= -float(brighterThanSkin));
-    found.skin = skinLike & ofSkinColour(bgrPhoto(found.area), skinLike) & ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    const cv::Mat ofSkin = ofSkinColour(bgrPhoto(found.area), skinLike);
+    const cv::Mat besideHairs = ~grown(found.hairs, growEdge * length);
+    found.skin = skinLike & ofSkin & besideHairs & ~belowRidge;
+    // The lid's skin, in shade or not, lends the lowest part of the fill its light; its lashes and
+    // the eye do not.
+    const cv::Mat inShade = darkness <= float(shadeShare) * thresholds.strong;
+    found.shade = inShade & ofSkin & besideHairs & belowRidge & ~grown(eyeOf(brow, size, origin), lashes * length);
     return found;
 }
 

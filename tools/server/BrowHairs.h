@@ -10,7 +10,8 @@ namespace refserver {
 struct BrowHairs {
     cv::Rect area;     // the part of the photo the brow and its skin lie in
     cv::Mat hairs;     // CV_8UC1 over `area`: 255 on the brow (its hairs and the skin between them)
-    cv::Mat skin;      // CV_8UC1 over `area`: 255 on skin, in light or shade, but neither hair nor eye
+    cv::Mat skin;      // CV_8UC1 over `area`: 255 on the skin above and beside the brow, lit as the brow ridge is
+    cv::Mat shade;     // CV_8UC1 over `area`: 255 on the lid's skin below the brow, in the ridge's shade
     cv::Mat eyeClear;  // CV_8UC1 over `area`: 0 on the eye and its lashes, which nothing may touch
 };
 

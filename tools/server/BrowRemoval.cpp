@@ -73,7 +73,7 @@ cv::Mat removeBrows(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks) {
         const SkinFillScales scales{std::max(smallestDetailScale, detailScale * length),
                                     std::max(1.0, featherWidth * length), std::min(1.0, membraneDetail / length),
                                     sourceReach * length};
-        const cv::Mat fill = skinFill(area, brow.hairs, brow.skin, -faceDown(landmarks), scales);
+        const cv::Mat fill = skinFill(area, brow.hairs, brow.skin, brow.shade, -faceDown(landmarks), scales);
         blendIn(area, fill, fillWeight(brow, scales.edge));
     }
     return result;

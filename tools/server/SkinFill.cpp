@@ -120,15 +120,34 @@ cv::Point cleanestSource(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f 
     return best;
 }
 
+// How much of the shade's light a pixel takes: none next to the lit skin, all next to the shade, and
+// in between mostly the lit skin's, as the ridge curves away from the light only near the eye.
+cv::Mat shadeShare(const cv::Mat& lit, const cv::Mat& shade) {
+    cv::Mat toLit;
+    cv::Mat toShade;
+    cv::distanceTransform(~lit, toLit, cv::DIST_L2, 3);
+    cv::distanceTransform(~shade, toShade, cv::DIST_L2, 3);
+    cv::Mat share;
+    cv::divide(toLit, cv::max(toLit + toShade, 1e-3f), share);
+    return share.mul(share);
+}
+
 }  // namespace
 
-cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, cv::Point2f away,
+cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, const cv::Mat& shade, cv::Point2f away,
                  const SkinFillScales& scales) {
     cv::Mat colour;
     bgr.convertTo(colour, CV_32FC3);
     cv::Mat weight;
     skin.convertTo(weight, CV_32F, 1.0 / 255.0);
-    const cv::Mat membrane = skinMembrane(colour, weight, hole, scales.membrane);
+    cv::Mat membrane = skinMembrane(colour, weight, hole, scales.membrane);
+    if (cv::countNonZero(shade) > 0) {
+        cv::Mat shadeWeight;
+        shade.convertTo(shadeWeight, CV_32F, 1.0 / 255.0);
+        const cv::Mat fromShade = skinMembrane(colour, shadeWeight, hole, scales.membrane);
+        const cv::Mat share = threeChannels(shadeShare(skin, shade));
+        membrane = membrane.mul(cv::Scalar::all(1.0) - share) + fromShade.mul(share);
+    }
 
     cv::Mat smooth;
     cv::GaussianBlur(colour, smooth, cv::Size(), scales.detail);

@@ -12,11 +12,12 @@ struct SkinFillScales {
 };
 
 // Skin for a hole in a picture of skin, with the light of the skin around the hole and the fine
-// texture of skin nearby: a smooth base that carries on the colour and shading of the skin around
-// the hole, and on it the fine detail of the nearest clean patch of skin that lies `away` from it.
-// `hole` and `skin` are CV_8UC1 masks over `bgr`; the answer is the filled picture, CV_32FC3, to be
+// texture of skin nearby: a smooth base that carries the colour and light of the lit `skin` around
+// the hole across it, turning to that of the skin in `shade` where the hole comes near it, and on
+// it the fine detail of the nearest clean patch of skin that lies `away` from the hole. `hole`,
+// `skin` and `shade` are CV_8UC1 masks over `bgr`; the answer is the filled picture, CV_32FC3, to be
 // blended in over the hole and a little beyond.
-cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, cv::Point2f away,
+cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, const cv::Mat& shade, cv::Point2f away,
                  const SkinFillScales& scales);
 
 }  // namespace refserver
