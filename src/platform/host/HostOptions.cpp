@@ -7,6 +7,7 @@
 #include <map>
 #include <system_error>
 
+#include "platform/camera/AVCaptureDevice.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
 #include "platform/ui/UIScreen.h"
@@ -75,6 +76,11 @@ const std::map<std::string, ValueReader, std::less<>>& valueOptions() {
         {"--screenshot",
          [](HostOptions& options, const std::string& value) -> std::optional<HostOptionsError> {
              options.screenshotPath = value;
+             return std::nullopt;
+         }},
+        {"--camera",
+         [](HostOptions& options, const std::string& value) -> std::optional<HostOptionsError> {
+             options.cameraPath = value;
              return std::nullopt;
          }},
     };
@@ -148,6 +154,7 @@ std::string hostOptionsHelp(const std::string& programName) {
            "  --scale N            pixels per point (default: 2)\n"
            "  --headless           run without any display\n"
            "  --screenshot OUT.png run until the app settles, write the key window as a PNG and exit\n"
+           "  --camera PATH        a still image, or a folder of frames played in a loop, as the camera\n"
            "  --help               show this text\n"
            "\n"
            "In the window: the left mouse button is a finger; with Ctrl held a second finger mirrors it\n"
@@ -165,6 +172,9 @@ void applyHostOptions(const HostOptions& options) {
     }
     UIScreen::mainScreen().setBounds(Rect({0, 0}, options.screenSize));
     UIScreen::mainScreen().setScale(options.scale);
+    if (options.cameraPath) {
+        AVCaptureDevice::usePictureCameras({PictureCamera{*options.cameraPath, {}, {}}});
+    }
 }
 
 }  // namespace platform

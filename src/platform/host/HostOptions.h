@@ -22,6 +22,8 @@ struct HostOptions {
     bool headless = false;
     // Runs until the app settles, writes the key window there as a PNG and exits.
     std::optional<std::string> screenshotPath;
+    // A still image, or a folder of frames played in a loop, that stands in for the webcam.
+    std::optional<std::string> cameraPath;
     bool showHelp = false;
 
     friend bool operator==(const HostOptions&, const HostOptions&) = default;
@@ -39,8 +41,8 @@ std::variant<HostOptions, HostOptionsError> parseHostOptions(const std::vector<s
 // The usage text that --help prints.
 std::string hostOptionsHelp(const std::string& programName);
 
-// Points the platform at the options' folders and screen: the data root, the main bundle's
-// resources and the main screen's bounds and scale.
+// Points the platform at the options' folders, screen and camera: the data root, the main bundle's
+// resources, the main screen's bounds and scale, and the picture camera.
 void applyHostOptions(const HostOptions& options);
 
 }  // namespace platform

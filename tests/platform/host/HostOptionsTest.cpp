@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/camera/AVCaptureDevice.h"
 #include "platform/host/HostOptions.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       o.scale = 3;
                   }},
         ParseCase{"Help", {"-h"}, [](HostOptions& o) { o.showHelp = true; }},
+        ParseCase{"Camera", {"--camera", "faces/"}, [](HostOptions& o) { o.cameraPath = "faces/"; }},
         ParseCase{"Everything",
                   {"--headless", "--size", "414x736", "--scale", "3", "--data-dir", "d", "--resources", "r"},
                   [](HostOptions& o) {
@@ -92,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostOptionsHelp, ListsEveryOption) {
     const std::string help = hostOptionsHelp("velorin");
 
-    for (const char* option : {"--data-dir", "--resources", "--size", "--scale", "--headless", "--screenshot", "--help",
-                               "screenshot OUT.png"}) {
+    for (const char* option : {"--data-dir", "--resources", "--size", "--scale", "--headless", "--screenshot", "--camera",
+                               "--help", "screenshot OUT.png"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -107,6 +109,7 @@ TEST(HostOptionsApplied, PointThePlatformAtTheFoldersAndScreen) {
     options.resourceDirectory = resources.path();
     options.screenSize = {320, 480};
     options.scale = 3;
+    options.cameraPath = resources.file("face.jpg");
 
     applyHostOptions(options);
 
@@ -114,6 +117,10 @@ TEST(HostOptionsApplied, PointThePlatformAtTheFoldersAndScreen) {
     EXPECT_EQ(Bundle::main().resourcePath(), resources.path());
     EXPECT_EQ(UIScreen::mainScreen().bounds(), Rect(0, 0, 320, 480));
     EXPECT_EQ(UIScreen::mainScreen().scale(), 3);
+    const auto cameras = AVCaptureDevice::devices();
+    ASSERT_EQ(cameras.size(), 1U);
+    EXPECT_EQ(cameras.front()->uniqueID(), resources.file("face.jpg"));
+    AVCaptureDevice::usePictureCameras({});
     AppFolders::setDataRoot("");
     Bundle::main().setResourcePath(previousResources);
     UIScreen::mainScreen().setBounds(Rect(0, 0, 375, 667));
