@@ -83,7 +83,7 @@ AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(AVMediaTy
     {
         const std::lock_guard lock(settings().mutex);
         if (!settings().pictureCameras.empty()) {
-            return AVAuthorizationStatus::Authorized;
+            return settings().pictureCameras.front().authorization;
         }
         folder = settings().videoDeviceFolder;
     }

@@ -35,6 +35,8 @@ struct PictureCamera {
     AVCaptureDeviceAbilities abilities;
     // When set, lockForConfiguration fails with this text.
     std::optional<std::string> lockFailure;
+    // What the user allows the app, as a device node's permissions would.
+    AVAuthorizationStatus authorization = AVAuthorizationStatus::Authorized;
 };
 
 // A camera of the machine, with its settings. Settings change only between lockForConfiguration
@@ -53,9 +55,9 @@ public:
     // Where the video device nodes ("video0", "video1"…) are looked for: "/dev" unless changed.
     static void setVideoDeviceFolder(std::string folder);
 
-    // Picture cameras are authorised. Otherwise: no video device node, not determined (the camera
-    // screen opens and reports that it gets no picture); a node the user may read and write,
-    // authorised; nodes that all refuse the user, denied.
+    // Picture cameras: the first one's authorisation. Otherwise: no video device node, not
+    // determined (the camera screen opens and reports that it gets no picture); a node the user may
+    // read and write, authorised; nodes that all refuse the user, denied.
     static AVAuthorizationStatus authorizationStatusForMediaType(AVMediaType mediaType);
 
     AVCaptureDevice(std::string uniqueID, AVCaptureDevicePosition position, AVCaptureDeviceAbilities abilities,

@@ -75,14 +75,15 @@ void AVCaptureMetadataOutput::offerPicture(const cv::Mat& bgr, bool mirrored) {
 }
 
 void AVCaptureMetadataOutput::lookAt(const cv::Mat& grey) {
-    const std::shared_ptr<FaceFinder> finder = FaceFinder::shared();
-    std::optional<std::vector<FoundFace>> faces = finder ? finder->find(grey) : std::nullopt;
     std::shared_ptr<AVCaptureMetadataOutputObjectsDelegate> delegate;
     {
         const std::lock_guard lock(mutex_);
         delegate = delegate_.lock();
     }
-    if (faces && delegate) {
+    // Nobody to tell (the delegate ends, and its queue with it): the picture is not looked at.
+    const std::shared_ptr<FaceFinder> finder = delegate ? FaceFinder::shared() : nullptr;
+    const std::optional<std::vector<FoundFace>> faces = finder ? finder->find(grey) : std::nullopt;
+    if (faces) {
         delegate->captureOutputDidOutputMetadataObjects(*this, tracker_.track(*faces, grey.size()));
     }
     looking_ = false;

@@ -27,6 +27,8 @@ CameraPreviewView::CameraPreviewView(Rect frame) : UIImageView(frame) {
     setBackgroundColor(UIColor::black());
     setContentMode(UIViewContentMode::ScaleAspectFill);
     setClipsToBounds(true);
+    // Unlike other image views, it takes touches: tap to focus lands on it.
+    setUserInteractionEnabled(true);
     sink_->scale_ = UIScreen::mainScreen().scale();
     updatePixelSize();
 }

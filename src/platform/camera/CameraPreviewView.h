@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// Shows the camera's live pictures over its whole bounds, filled. Pictures come from the camera's
+// Shows the camera's live pictures over its whole bounds, filled, and takes touches. Pictures come from the camera's
 // capture thread into the view's picture sink, which keeps the latest and asks the main run loop to
 // show it, once at a time: pictures that come faster than the loop shows them replace one another,
 // never queue.

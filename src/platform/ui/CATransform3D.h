@@ -13,6 +13,10 @@ struct CATransform3D {
     friend bool operator==(const CATransform3D&, const CATransform3D&) = default;
 };
 
+inline CATransform3D CATransform3DMakeScale(double sx, double sy, double sz) {
+    return {{sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1}};
+}
+
 // A turn by `angle` radians about the axis (x, y, z); an axis of length zero gives the identity.
 inline CATransform3D CATransform3DMakeRotation(double angle, double x, double y, double z) {
     const double length = std::sqrt(x * x + y * y + z * z);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/runtime/ProgramLauncher.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
@@ -109,6 +110,15 @@ void terminateApplication() {
         delegate->willTerminate(application);
     }
     UserDefaults::standard().synchronize();
+    // The screens leave the window now, stopping what their threads still do (a camera, a face
+    // finder) while every library is there, rather than during the process's own teardown.
+    if (const auto window = application.keyWindow()) {
+        if (const auto root = std::dynamic_pointer_cast<UIViewController>(window->rootViewController())) {
+            root->dismissViewControllerAnimated(false);
+        }
+        window->setRootViewController(nullptr);
+    }
+    RunLoop::main().reset();
 }
 
 }  // namespace platform

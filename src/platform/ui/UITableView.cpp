@@ -61,6 +61,11 @@ void UITableView::reloadData() {
 }
 
 void UITableView::measureRows() {
+    for (const Section& section : sections_) {
+        if (section.header) {
+            section.header->removeFromSuperview();
+        }
+    }
     sections_.clear();
     const auto source = dataSource_.lock();
     if (!source) {
@@ -70,8 +75,14 @@ void UITableView::measureRows() {
     const auto delegate = tableDelegate_.lock();
     double top = 0;
     const int sectionCount = std::max(0, source->numberOfSectionsInTableView(*this));
+    const double headerHeight =
+        style_ == UITableViewStyle::Grouped ? kGroupedSectionHeaderHeight : kSectionHeaderHeight;
     for (int section = 0; section < sectionCount; ++section) {
-        Section measured{top, {0}};
+        Section measured{top, {0}, nullptr};
+        if (const std::optional<std::string> title = source->titleForHeaderInSection(*this, section)) {
+            measured.header = makeHeader(*title, top, headerHeight);
+            measured.rowTops.front() = headerHeight;
+        }
         const int rows = std::max(0, source->numberOfRowsInSection(*this, section));
         for (int row = 0; row < rows; ++row) {
             const double height = delegate ? delegate->heightForRowAtIndexPath(*this, {section, row}) : rowHeight_;
@@ -81,6 +92,25 @@ void UITableView::measureRows() {
         sections_.push_back(std::move(measured));
     }
     setContentSize({bounds().size.width, top});
+}
+
+std::shared_ptr<UIView> UITableView::makeHeader(const std::string& title, double top, double height) {
+    constexpr double inset = 15;
+    const double width = bounds().size.width;
+    auto header = std::make_shared<UIView>(Rect(0, top, width, height));
+    header->setBackgroundColor(UIColor::rgb(0.94, 0.94, 0.96));
+    auto label = std::make_shared<UILabel>(Rect(inset, 0, std::max(0.0, width - 2 * inset), height));
+    label->setText(title);
+    label->setFont(UIFont::systemFontOfSize(14));
+    label->setTextColor(UIColor::rgb(0.43, 0.43, 0.45));
+    header->addSubview(label);
+    addSubview(header);
+    return header;
+}
+
+std::shared_ptr<UIView> UITableView::headerViewForSection(int section) {
+    loadIfNeeded();
+    return section >= 0 && section < static_cast<int>(sections_.size()) ? sections_[section].header : nullptr;
 }
 
 int UITableView::numberOfSections() {
@@ -119,7 +149,7 @@ std::optional<IndexPath> UITableView::indexPathForRowAtPoint(Point point) {
     for (int section = 0; section < static_cast<int>(sections_.size()); ++section) {
         const auto& tops = sections_[section].rowTops;
         const double y = point.y - sections_[section].top;
-        if (y < 0 || y >= tops.back()) {
+        if (y < tops.front() || y >= tops.back()) {
             continue;
         }
         const auto after = std::upper_bound(tops.begin(), tops.end(), y);

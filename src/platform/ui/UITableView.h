@@ -23,6 +23,8 @@ public:
     // UITableView::dequeueReusableCellWithIdentifier before making a new one.
     virtual std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView,
                                                                    const IndexPath& indexPath) = 0;
+    // The section's header title; a section without one has no header.
+    virtual std::optional<std::string> titleForHeaderInSection(UITableView&, int) { return std::nullopt; }
 };
 
 // Also the table's scroll view delegate (a virtual base, so that one object may serve a table and a
@@ -41,7 +43,8 @@ enum class UITableViewCellSeparatorStyle { None, SingleLine };
 enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
 
 // A vertical list of rows, section after section, each row a cell stacked in the content at the
-// height the delegate gives. Only the rows in view have cells: a cell scrolled out of view waits,
+// height the delegate gives; a section with a header title starts with its header, a grey band of
+// kSectionHeaderHeight (the grouped style's taller) holding the title, that scrolls with the rows. Only the rows in view have cells: a cell scrolled out of view waits,
 // hidden, in the reuse pool for the data source to dequeue it for another row (a cell without a
 // reuse identifier leaves the table instead).
 //
@@ -52,6 +55,8 @@ enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
 class UITableView : public UIScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
+    static constexpr double kSectionHeaderHeight = 28;
+    static constexpr double kGroupedSectionHeaderHeight = 40;
 
     explicit UITableView(UITableViewStyle style = UITableViewStyle::Plain);
     explicit UITableView(Rect frame, UITableViewStyle style = UITableViewStyle::Plain);
@@ -90,6 +95,9 @@ public:
     std::optional<IndexPath> indexPathForRowAtPoint(Point point);
     Rect rectForRowAtIndexPath(const IndexPath& indexPath);
 
+    // The header of a section that has a title: its one subview is the title's label.
+    std::shared_ptr<UIView> headerViewForSection(int section);
+
     std::optional<IndexPath> indexPathForSelectedRow() const { return selectedRow_; }
     // Tells the delegate nothing. A row that does not exist, or none, clears the selection.
     void selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated,
@@ -111,12 +119,15 @@ protected:
 private:
     struct Section {
         double top = 0;
-        // The top of each row, relative to the section's top, and one past the last row's bottom.
+        // The top of each row, relative to the section's top (the first comes after the header),
+        // and one past the last row's bottom.
         std::vector<double> rowTops;
+        std::shared_ptr<UIView> header;
     };
 
     void loadIfNeeded();
     void measureRows();
+    std::shared_ptr<UIView> makeHeader(const std::string& title, double top, double height);
     bool contains(const IndexPath& indexPath) const;
     void tileVisibleRows();
     std::vector<IndexPath> rowsIn(double top, double bottom) const;

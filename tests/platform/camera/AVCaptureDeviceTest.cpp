@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CameraFixtures.h"
+#include "support/CameraFixtures.h"
 #include "platform/camera/AVCaptureDevice.h"
 #include "platform/camera/V4l2Devices.h"
 #include "platform/camera/V4l2FrameSource.h"
@@ -83,6 +83,13 @@ TEST(PictureCameras, AreTheMachinesCamerasFrontFirstAndAuthorised) {
     EXPECT_EQ(devices[1]->position(), AVCaptureDevicePosition::Back);
     EXPECT_TRUE(devices[1]->hasFlash());
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaType::Video), AVAuthorizationStatus::Authorized);
+}
+
+TEST(PictureCameras, StandForTheDevicesPermissionToo) {
+    platform::PictureCamera refused{"/front.png", {}, {}};
+    refused.authorization = AVAuthorizationStatus::Restricted;
+    const camerafixtures::PictureCamerasInUse cameras({refused});
+    EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaType::Video), AVAuthorizationStatus::Restricted);
 }
 
 TEST(AVCaptureDevice, ChangesSettingsOnlyWhileLockedAndOnlyThoseItHas) {

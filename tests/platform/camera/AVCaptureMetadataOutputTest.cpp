@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CameraFixtures.h"
+#include "support/CameraFixtures.h"
 #include "platform/camera/AVCaptureMetadataOutput.h"
 #include "platform/camera/AVCaptureSession.h"
 #include "platform/runtime/DispatchQueue.h"

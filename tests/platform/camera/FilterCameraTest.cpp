@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "CameraFixtures.h"
+#include "support/CameraFixtures.h"
 #include "platform/camera/CameraPreviewView.h"
 #include "platform/camera/FilterCamera.h"
 #include "platform/runtime/RunLoop.h"

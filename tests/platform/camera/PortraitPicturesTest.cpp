@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "CameraFixtures.h"
+#include "support/CameraFixtures.h"
 #include "platform/camera/CurvesFilter.h"
 #include "platform/camera/PortraitPictures.h"
 

@@ -14,6 +14,7 @@
 #include "ScreenTestSupport.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/UserDefaults.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "support/TempDir.h"
 
@@ -53,6 +54,24 @@ TEST_F(UIApplicationTest, TerminationTellsTheDelegateAndWritesTheUserDefaultsSti
     EXPECT_EQ(UserDefaults::standard().stringForKey("evaluateFlag"), "EVALUATE");
     UserDefaults::resetStandardForTesting();
     AppFolders::setDataRoot("");
+}
+
+TEST_F(UIApplicationTest, TerminationTakesTheScreensOffTheWindowAndDropsTheWorkStillWaiting) {
+    const auto root = std::make_shared<UIViewController>();
+    const auto presented = std::make_shared<UIViewController>();
+    window->setRootViewController(root);
+    root->presentViewController(presented, false);
+    ASSERT_TRUE(presented->isAppearing());
+    bool ran = false;
+    RunLoop::main().post([&ran] { ran = true; });
+
+    terminateApplication();
+    RunLoop::main().runUntilIdle();
+
+    EXPECT_FALSE(presented->isAppearing());
+    EXPECT_FALSE(root->isAppearing());
+    EXPECT_EQ(window->rootViewController(), nullptr);
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(UIApplicationTest, StatusBarHiddenStateKeepsTheLastAnimation) {

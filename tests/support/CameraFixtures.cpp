@@ -1,4 +1,4 @@
-#include "CameraFixtures.h"
+#include "support/CameraFixtures.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
