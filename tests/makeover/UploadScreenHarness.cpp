@@ -85,17 +85,21 @@ TestBundle::TestBundle(const platform::Map& parameters) {
 
 platform::UIImagePtr astronautPhoto() { return faceimages::imageOf(faceimages::astronautRGBA()); }
 
-void UploadScreenTest::SetUp() {
+std::unique_ptr<testsupport::TempDir> freshDataRoot() {
     // The analytics client is made once per process, in the folders of that moment; they stay.
     static const testsupport::TempDir processData;
     platform::AppFolders::setDataRoot(processData.path());
     if (!platform::AnalyticsClient::shared().isStarted()) {
-        platform::AnalyticsClient::shared().start("upload-screen-tests", 1, "tests");
+        platform::AnalyticsClient::shared().start("makeover-screen-tests", 1, "tests");
     }
-
-    dataRoot_ = std::make_unique<testsupport::TempDir>();
-    platform::AppFolders::setDataRoot(dataRoot_->path());
+    auto dataRoot = std::make_unique<testsupport::TempDir>();
+    platform::AppFolders::setDataRoot(dataRoot->path());
     platform::UserDefaults::resetStandardForTesting();
+    return dataRoot;
+}
+
+void UploadScreenTest::SetUp() {
+    dataRoot_ = freshDataRoot();
     previousResources_ = platform::Bundle::main().resourcePath();
     useParameters([](platform::Map&) {});
 

@@ -43,6 +43,10 @@ private:
     testsupport::TempDir folder_;
 };
 
+// A new data root for one test, with fresh user defaults; the analytics client, started once per
+// process, keeps the folders of its own.
+std::unique_ptr<testsupport::TempDir> freshDataRoot();
+
 // The astronaut portrait of the fixtures, one frontal face.
 platform::UIImagePtr astronautPhoto();
 
