@@ -23,14 +23,10 @@ const platform::ActionTable<GPUCameraViewController>& cameraActions() {
         {"CanclePhoto:", &GPUCameraViewController::CanclePhoto},
         {"SwitchCamera:", &GPUCameraViewController::SwitchCamera},
         {"FlashingCamera:", &GPUCameraViewController::FlashingCamera},
-        {"focus:", &GPUCameraViewController::focus}};
+        {"focus:", &GPUCameraViewController::focus},
+        {"photoAccessAlert:", &GPUCameraViewController::photoAccessAlert},
+        {"clickPhotoImage:", &GPUCameraViewController::clickPhotoImage}};
     return actions;
-}
-
-std::string sizeText(platform::Size size) {
-    char text[64];
-    std::snprintf(text, sizeof text, "{%g, %g}", size.width, size.height);
-    return text;
 }
 
 }  // namespace
@@ -122,6 +118,7 @@ void GPUCameraViewController::initCameraButton() {
     InitCameraFlashing();
     if (const auto album = albumBtn_.lock()) {
         album->setUserInteractionEnabled(true);
+        albumAccess(*album);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "platform/camera/CameraPreviewView.h"
 #include "platform/camera/CurvesFilter.h"
 #include "platform/camera/FilterCamera.h"
+#include "platform/photos/ALAssetsLibrary.h"
+#include "platform/photos/UIImagePickerController.h"
 #include "platform/runtime/DispatchQueue.h"
 #include "platform/ui/CALayer.h"
 #include "platform/ui/UIAlertView.h"
@@ -25,8 +27,12 @@ namespace velorin {
 // switch camera, flash and tap to focus. A photo taken or picked goes to the session's getImage
 // and the upload screen is pushed; the overlay only guides, the photo button always works.
 // Capture runs while the screen is shown.
+// The text the system log gives a size: "{width, height}".
+std::string sizeText(platform::Size size);
+
 class GPUCameraViewController : public platform::UIViewController,
                                 public platform::AVCaptureMetadataOutputObjectsDelegate,
+                                public platform::UIImagePickerControllerDelegate,
                                 public platform::UIAlertViewDelegate,
                                 public platform::CAAnimationDelegate {
 public:
@@ -50,6 +56,14 @@ public:
     void cancleCurrentView();
     void alertShow(const std::string& title, const std::string& message, int tag);
     void alertViewClickedButtonAtIndex(platform::UIAlertView& alertView, int buttonIndex) override;
+
+    // The photo library: the album thumbnail and the picker.
+    void albumAccess(platform::UIImageView& album);
+    void photoAccessAlert();
+    void clickPhotoImage();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::UIImagePickerController& picker,
+                                                            const platform::UIImagePickerMediaInfo& info) override;
+    void imagePickerControllerDidCancel(platform::UIImagePickerController& picker) override;
 
     // Face-pose guidance, on the session queue.
     void captureOutputDidOutputMetadataObjects(platform::AVCaptureMetadataOutput& output,
@@ -91,6 +105,7 @@ private:
     void addFaceBounds();
     void showFaceOverlay(const FaceOverlayUpdate& update);
     void photoTaken(const std::optional<platform::Bytes>& jpeg, const std::optional<std::string>& error);
+    void albumGroupArrived(const std::shared_ptr<platform::ALAssetsGroup>& group);
     void setfocusImage(const platform::UIImagePtr& marker);
     void layerAnimationWithPoint(platform::Point point);
     std::shared_ptr<GPUCameraViewController> self();
@@ -102,6 +117,13 @@ private:
     std::shared_ptr<platform::CurvesFilter> filter1_;
     std::shared_ptr<platform::UIImageView> faceFrame_;
     std::shared_ptr<platform::UIImageView> focusLayer_;
+
+    // Kept until the library has delivered its last group. Of what it gathers the screen keeps
+    // the last group and the last thumbnail only, whatever the size of the library.
+    std::unique_ptr<platform::ALAssetsLibrary> library_;
+    std::shared_ptr<platform::ALAssetsGroup> lastGroup_;
+    platform::UIImagePtr lastThumbnail_;
+    std::size_t thumbnailsGathered_ = 0;
 
     // Written on the session queue, read by tests; the sizes are taken on the main thread before
     // the queue gets its first record.

@@ -6,6 +6,7 @@
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
+#include "platform/storage/PicturesFolder.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
@@ -36,6 +37,7 @@ void MakeoverScreensTest::SetUp() {
     platform::UIApplication::sharedApplication().setStatusBarHidden(false);
     platform::FaceFinder::install(faces);
     useCameras({cameraShowing(astronautSelfie())});
+    platform::PicturesFolder::setPath(files.file("Pictures"));
 
     session = std::make_shared<velorin::AppDelegate>();
     platform::UIApplication::sharedApplication().setDelegate(session);
@@ -60,6 +62,7 @@ void MakeoverScreensTest::TearDown() {
     platform::AVCaptureDevice::setVideoDeviceFolder("/dev");
     platform::FaceFinder::install(nullptr);
     faces->release();
+    platform::PicturesFolder::setPath("");
     platform::installClock(nullptr);
     platform::Bundle::main().setResourcePath(previousResources_);
     platform::UserDefaults::resetStandardForTesting();

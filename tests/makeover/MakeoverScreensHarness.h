@@ -30,7 +30,7 @@ cv::Mat astronautSelfie(double degrees = 0);
 // A user's view of the makeover's first screens: a visible window whose root navigation stack holds
 // a stand-in for the home screen, the application's delegate with its session, a manual clock,
 // fresh documents and settings, the app's resources with every server address on the discard port,
-// and one picture camera showing the astronaut selfie. Face metadata comes from a scripted finder
+// one picture camera showing the astronaut selfie, and a pictures folder that does not exist yet. Face metadata comes from a scripted finder
 // that finds no face unless told to.
 class MakeoverScreensTest : public testing::Test {
 protected:

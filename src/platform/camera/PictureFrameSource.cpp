@@ -5,26 +5,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/image/PictureFileNames.h"
 #include "platform/image/UIImage.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/FileSystem.h"
 
 namespace platform {
-
-namespace {
-
-bool looksLikeImage(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || name.front() == '.') {
-        return false;
-    }
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "jpg" || extension == "jpeg" || extension == "png";
-}
-
-}  // namespace
 
 PictureFrameSource::PictureFrameSource(std::string path) : path_(std::move(path)) {}
 
@@ -37,14 +23,14 @@ std::optional<std::string> PictureFrameSource::open() {
         still_ = std::move(*still);
     } else {
         std::vector<std::string> names = listDirectory(path_).value_or(std::vector<std::string>{});
-        std::erase_if(names, [](const std::string& name) { return !looksLikeImage(name); });
+        std::erase_if(names, [](const std::string& name) { return !isPictureFileName(name); });
         std::sort(names.begin(), names.end());
         names.resize(std::min(names.size(), kMaxFrames));
         for (const std::string& name : names) {
             frames_.push_back(joinPath(path_, name));
         }
         if (frames_.empty()) {
-            return path_ + " holds no JPEG or PNG pictures";
+            return path_ + " holds no pictures";
         }
     }
     due_ = std::chrono::steady_clock::now();

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// A camera made of pictures: a still image delivered again and again, or the images of a folder
-// (in the order of their names) played in a loop, at a webcam's pace.
+// A camera made of pictures: a still image delivered again and again, or the pictures of a folder
+// (see isPictureFileName; in the order of their names) played in a loop, at a webcam's pace.
 class PictureFrameSource : public VideoFrameSource {
 public:
     static constexpr double kFramesPerSecond = 30;

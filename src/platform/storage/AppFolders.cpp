@@ -54,6 +54,8 @@ void AppFolders::setDataRoot(std::string root) {
     chosenRoot = std::move(root);
 }
 
+std::string AppFolders::home() { return homeFolder(); }
+
 std::string AppFolders::documents() {
     return joinPath(dataRoot(), "Documents");
 }

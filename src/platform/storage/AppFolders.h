@@ -15,6 +15,8 @@ public:
     static std::string documents();    // <root>/Documents
     static std::string preferences();  // <root>/Library/Preferences
     static std::string caches();       // <root>/Library/Caches
+    // The user's home folder: $HOME, else the user database's.
+    static std::string home();
 };
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "platform/image/UIImage.h"
 #include "platform/storage/FileSystem.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "platform/image/UIImage.h"
 
 using namespace imagefixtures;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "platform/image/UIImage.h"
 #include "platform/storage/Bundle.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "platform/image/UIImage.h"
 
 using namespace imagefixtures;

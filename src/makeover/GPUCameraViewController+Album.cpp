@@ -1,0 +1,86 @@
+#include <cstdio>
+
+#include "makeover/GPUCameraViewController.h"
+#include "platform/runtime/SystemLog.h"
+#include "platform/ui/UIAlertController.h"
+
+namespace velorin {
+
+std::string sizeText(platform::Size size) {
+    char text[64];
+    std::snprintf(text, sizeof text, "{%g, %g}", size.width, size.height);
+    return text;
+}
+
+void GPUCameraViewController::albumAccess(platform::UIImageView& album) {
+    const platform::ALAuthorizationStatus status = platform::ALAssetsLibrary::authorizationStatus();
+    if (status == platform::ALAuthorizationStatus::Restricted || status == platform::ALAuthorizationStatus::Denied) {
+        platform::systemLog("相册访问受限");
+        album.setImage(platform::UIImage::imageNamed("photoAccess.png"));
+        album.addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>(self(), "photoAccessAlert:"));
+        return;
+    }
+    library_ = std::make_unique<platform::ALAssetsLibrary>();
+    const std::weak_ptr<GPUCameraViewController> screen = self();
+    library_->enumerateGroupsWithTypes(
+        platform::ALAssetsGroupAll,
+        [screen](const std::shared_ptr<platform::ALAssetsGroup>& group) {
+            if (const auto alive = screen.lock()) {
+                alive->albumGroupArrived(group);
+            }
+        },
+        [](const std::string& error) { platform::systemLog("error --- " + error); });
+    platform::systemLog("group -----" + (lastGroup_ ? lastGroup_->name() : std::string("(null)")) + " **");
+    album.addGestureRecognizer(std::make_shared<platform::UITapGestureRecognizer>(self(), "clickPhotoImage:"));
+}
+
+void GPUCameraViewController::albumGroupArrived(const std::shared_ptr<platform::ALAssetsGroup>& group) {
+    if (!group) {
+        library_.reset();
+        return;
+    }
+    lastGroup_ = group;
+    group->enumerateAssetsUsingBlock([this](const std::shared_ptr<platform::ALAsset>& asset) {
+        if (!asset) {
+            return;
+        }
+        if (platform::UIImagePtr thumbnail = asset->thumbnail()) {
+            lastThumbnail_ = std::move(thumbnail);
+            ++thumbnailsGathered_;
+        }
+    });
+    platform::systemLog("photos --- " + std::to_string(thumbnailsGathered_) + " thumbnails, the last of " +
+                        group->name());
+    if (const auto album = albumBtn_.lock()) {
+        album->setImage(lastThumbnail_);
+    }
+}
+
+void GPUCameraViewController::photoAccessAlert() {
+    auto alert = std::make_shared<platform::UIAlertController>(
+        "无法打开相册", "请为Velorin开启访问相册权限：\n“设置>隐私>照片>Velorin”", platform::UIAlertControllerStyle::Alert);
+    alert->addAction(platform::UIAlertAction("确定", platform::UIAlertActionStyle::Cancel));
+    presentViewController(alert, true);
+}
+
+void GPUCameraViewController::clickPhotoImage() {
+    auto picker = platform::UIImagePickerController::imagePickerController();
+    picker->setSourceType(platform::UIImagePickerControllerSourceType::PhotoLibrary);
+    picker->setAllowsEditing(false);
+    picker->setDelegate(self());
+    presentViewController(picker, true);
+}
+
+void GPUCameraViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    platform::UIImagePickerController& picker, const platform::UIImagePickerMediaInfo& info) {
+    const platform::UIImagePtr& photo = info.UIImagePickerControllerOriginalImage;
+    platform::systemLog("originImage:" + sizeText(photo ? photo->size() : platform::Size{}));
+    getImage(photo);
+    picker.dismissViewControllerAnimated(true);
+}
+
+void GPUCameraViewController::imagePickerControllerDidCancel(platform::UIImagePickerController& picker) {
+    picker.dismissViewControllerAnimated(true);
+}
+
+}  // namespace velorin
