@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -24,13 +26,18 @@ namespace {
 
 const std::string shapePredictor = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 
-cv::Mat astronautSelfie(cv::Size size) {
+// The astronaut's head and shoulders, as a selfie at arm's length frames them; a close-up fills
+// the frame with her face, so that her brows are as long as a phone's front camera makes them.
+const cv::Rect selfieFrame(130, 30, 192, 256);
+const cv::Rect closeUpFrame(164, 52, 126, 168);
+
+cv::Mat astronautSelfie(cv::Size size, cv::Rect frame = selfieFrame) {
     const cv::Mat astronaut = cv::imread(VELORIN_SOURCE_RESOURCES "/../tests/fixtures/astronaut.png", cv::IMREAD_COLOR);
     if (astronaut.empty()) {
         throw std::runtime_error("the astronaut fixture is missing");
     }
     cv::Mat selfie;
-    cv::resize(astronaut(cv::Rect(130, 30, 192, 256)), selfie, size, 0, 0, cv::INTER_CUBIC);
+    cv::resize(astronaut(frame), selfie, size, 0, 0, cv::INTER_CUBIC);
     return selfie;
 }
 
@@ -125,42 +132,47 @@ struct RenderInputs {
     std::optional<refserver::BrowTemplates> templates;
 };
 
-const RenderInputs& renderInputs() {
-    static const RenderInputs inputs = [] {
-        RenderInputs made;
-        made.photo = astronautSelfie(cv::Size(1080, 1440));
+// Argument 0: the selfie; 1: the close-up; both 1080 x 1440.
+const RenderInputs& renderInputs(std::int64_t framing) {
+    static const std::array<RenderInputs, 2> inputs = [] {
         const auto landmarker = refserver::FaceLandmarker::load(shapePredictor);
-        const auto landmarks = landmarker ? landmarker->find(made.photo) : std::nullopt;
-        std::string error;
-        made.templates = refserver::BrowTemplates::load(VELORIN_SERVER_TEMPLATES, error);
-        if (!landmarks || !made.templates) {
-            throw std::runtime_error("no face or no templates for the render benchmarks");
+        std::array<RenderInputs, 2> made;
+        for (std::size_t which = 0; which < made.size(); ++which) {
+            made[which].photo = astronautSelfie(cv::Size(1080, 1440), which == 0 ? selfieFrame : closeUpFrame);
+            const auto landmarks = landmarker ? landmarker->find(made[which].photo) : std::nullopt;
+            std::string error;
+            made[which].templates = refserver::BrowTemplates::load(VELORIN_SERVER_TEMPLATES, error);
+            if (!landmarks || !made[which].templates) {
+                throw std::runtime_error("no face or no templates for the render benchmarks");
+            }
+            made[which].landmarks = *landmarks;
         }
-        made.landmarks = *landmarks;
         return made;
     }();
-    return inputs;
+    return inputs.at(std::size_t(framing));
 }
 
 // The first makeover of a session also paints the user's own brows away, once.
 void removeBrows(benchmark::State& state) {
-    const RenderInputs& inputs = renderInputs();
+    const RenderInputs& inputs = renderInputs(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(refserver::removeBrows(inputs.photo, inputs.landmarks));
     }
+    state.counters["brow_px"] = refserver::browLength(inputs.landmarks);
 }
-BENCHMARK(removeBrows)->Unit(benchmark::kMillisecond);
+BENCHMARK(removeBrows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void renderTryOn(benchmark::State& state) {
-    const RenderInputs& inputs = renderInputs();
+    const RenderInputs& inputs = renderInputs(state.range(0));
     const cv::Mat browless = refserver::removeBrows(inputs.photo, inputs.landmarks);
     const refserver::BrowStyle style{refserver::BrowColour::Brown, 0.7, refserver::BrowSize::Large};
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             refserver::renderTryOn(inputs.photo, browless, inputs.landmarks, *inputs.templates->find("A002"), style));
     }
+    state.counters["brow_px"] = refserver::browLength(inputs.landmarks);
 }
-BENCHMARK(renderTryOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(renderTryOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
