@@ -33,8 +33,8 @@ TEST(BrowRemoval, TakesAwayBrowsThatSitCloseToTheEyes) {
     const auto regions = browquality::measureRegions(removed.face.photo, removed.face.landmarks);
     EXPECT_GT(browquality::browDarkness(removed.face.photo, regions), 0.25);
     EXPECT_LT(browquality::browDarkness(removed.browless, regions), 0.1);
-    const cv::Mat eyesAndLashes = eyesOf(removed.face.photo.size(), removed.face.landmarks,
-                                         lengths(0.03, removed.face.landmarks));
+    const cv::Mat eyesAndLashes =
+        eyesOf(removed.face.photo.size(), removed.face.landmarks, lengths(0.03, removed.face.landmarks));
     EXPECT_LT(meanDifference(removed.face.photo, removed.browless, eyesAndLashes), 1.0);
 }
 

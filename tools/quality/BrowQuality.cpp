@@ -11,10 +11,10 @@
 
 namespace browquality {
 
-using refserver::BrowSide;
-using refserver::FaceLandmarks;
 using refserver::browLength;
 using refserver::browLineBand;
+using refserver::BrowSide;
+using refserver::FaceLandmarks;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr double browBandCentre = 0.06;
 constexpr double browBandThickness = 0.16;
 constexpr double foreheadBandCentre = -0.26;
 constexpr double foreheadBandThickness = 0.16;
-constexpr double skinQuantile = 0.75;  // of a region's brightness: its skin, unless hair covers most of it
+constexpr double skinQuantile = 0.75;      // of a region's brightness: its skin, unless hair covers most of it
 constexpr double skinShareOfLevel = 0.85;  // darker than this share of the skin's level is hair, not skin
 constexpr double interiorMargin = 0.03;
 constexpr double highPassSigma = 1.5;
@@ -82,9 +82,10 @@ double spreadIn(const cv::Mat& values, const cv::Mat& where) {
 MeasureRegions measureRegions(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks) {
     const cv::Mat gray = luminance(bgrPhoto);
     MeasureRegions regions;
-    regions.brows = browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks, browBandCentre, browBandThickness);
-    regions.foreheadSkin =
-        brightPart(gray, browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks, foreheadBandCentre, foreheadBandThickness));
+    regions.brows =
+        browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks, browBandCentre, browBandThickness);
+    regions.foreheadSkin = brightPart(gray, browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks,
+                                                         foreheadBandCentre, foreheadBandThickness));
     return regions;
 }
 
@@ -108,7 +109,8 @@ double textureKept(const cv::Mat& browless, const cv::Mat& changed, const Measur
     const cv::Mat highPass = gray - blurred;
     cv::Mat interior;
     const int margin = std::max(1, int(std::lround(interiorMargin * browLength(landmarks))));
-    cv::erode(changed, interior, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
+    cv::erode(changed, interior,
+              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
     interior &= regions.brows;
     const double skin = spreadIn(highPass, regions.foreheadSkin);
     if (cv::countNonZero(interior) == 0 || skin <= 0) {

@@ -135,8 +135,7 @@ void measureFace(const Tools& tools, const Options& options, const std::string& 
 
     if (!options.figures.empty()) {
         const cv::Mat brown =
-            refserver::renderTryOn(photo, browless, landmarks, *tools.brow, {refserver::BrowColour::Brown, 0.5})
-                .result;
+            refserver::renderTryOn(photo, browless, landmarks, *tools.brow, {refserver::BrowColour::Brown, 0.5}).result;
         const std::string out = options.figures + "/" + name + "-" + std::to_string(faceNumber) + ".png";
         if (!cv::imwrite(out, figureOf({photo, browless, black, brown}, crop))) {
             std::fprintf(stderr, "velorin-brow-quality: cannot write %s\n", out.c_str());
@@ -160,7 +159,7 @@ int main(int argc, char** argv) {
     auto score = browquality::NaturalImageScore::load(options.brisque);
     if (!landmarker || !templates || !score) {
         std::fprintf(stderr, "velorin-brow-quality: cannot load %s\n",
-                     !landmarker ? options.shapePredictor.c_str()
+                     !landmarker  ? options.shapePredictor.c_str()
                      : !templates ? error.c_str()
                                   : (options.brisque + "/brisque_*_live.yml").c_str());
         return 1;
@@ -172,9 +171,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("| face | width px | texture kept (>= 0.7) | seam (<= 1.3) | brow darkness, photo | "
-                "brow darkness, density 0 (within 5 %%) | BRISQUE photo | BRISQUE density 0 (<= 1.15x) | "
-                "BRISQUE black 1.00 (<= 1.15x) | removal ms | render ms |\n");
+    std::printf(
+        "| face | width px | texture kept (>= 0.7) | seam (<= 1.3) | brow darkness, photo | "
+        "brow darkness, density 0 (within 5 %%) | BRISQUE photo | BRISQUE density 0 (<= 1.15x) | "
+        "BRISQUE black 1.00 (<= 1.15x) | removal ms | render ms |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     int skipped = 0;
     for (const std::string& path : options.photos) {

@@ -25,26 +25,28 @@ struct Reach {
 constexpr Reach regionReach{0.14, 0.10, 0.28, 0.18};  // wherever the brow's hairs may be
 constexpr Reach bodyReach{0.03, 0.02, 0.28, 0.18};    // hair running on out of the region counts only here
 constexpr Reach coreReach{0.0, 0.0, 0.14, 0.09};      // where the surest of its hairs lie
-constexpr Reach shadeReach{0.0, 0.0, 2.0, 2.0};  // from the line down: the ridge and the eye socket
+constexpr Reach shadeReach{0.0, 0.0, 2.0, 2.0};       // from the line down: the ridge and the eye socket
+
+// Fractions of the brow's length.
 constexpr double regionBeyondEnds = 0.08;
 constexpr double lidClearance = 0.035;  // above the upper lid: its lashes
-constexpr double areaAbove = 0.75;  // the skin above, where a removal finds texture to copy
+constexpr double lashes = 0.05;         // around the eye
+constexpr double areaAbove = 0.75;      // the skin above, where a removal finds texture to copy
 constexpr double areaAround = 0.30;
 constexpr double farBeyondRegion = 0.10;
 constexpr double skinLevelReach = 0.22;  // wider than any brow is thick
 constexpr double joinHairs = 0.02;
 constexpr double dropSpecks = 0.008;
 constexpr double growEdge = 0.02;
+constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
-// Darkness against the skin level, 0 for skin as bright as its surroundings.
+// Darkness against the skin level: 0 for skin as bright as the skin around it.
 constexpr double weakMargin = 0.05;
 constexpr double strongMargin = 0.10;
-constexpr double weakShare = 0.4;
-constexpr double brighterThanSkin = 0.15;
-constexpr double shadeShare = 2.0;  // of the sure brow's darkness: skin still, in the ridge's shade
-constexpr double lashes = 0.05;
+constexpr double weakShare = 0.4;          // of the darkness that parts brow from skin
+constexpr double brighterThanSkin = 0.15;  // a background or a glare
+constexpr double shadeShare = 2.0;         // of the sure brow's darkness: still skin, in the ridge's shade
 constexpr double skinColourSpread = 16.0;  // of the chroma's two channels together, out of 255
-constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
 using Polygon = std::vector<cv::Point2f>;
 

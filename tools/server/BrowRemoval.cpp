@@ -14,7 +14,7 @@ namespace {
 // Fractions of the brow's length.
 constexpr double featherWidth = 0.03;
 constexpr double narrowestFeather = 2.5;  // pixels: below it an edge shows however small the face
-constexpr double sourceReach = 0.55;  // how far above the brow the skin whose texture it takes may lie
+constexpr double sourceReach = 0.55;      // how far above the brow the skin whose texture it takes may lie
 constexpr double detailScale = 0.025;
 constexpr double smallestDetailScale = 1.5;  // pixels
 constexpr double membraneDetail = 32.0;      // pixels along the brow: the skin's light changes no faster
@@ -72,8 +72,8 @@ cv::Mat removeBrows(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks) {
         }
         cv::Mat area = result(brow.area);
         const SkinFillScales scales{std::max(smallestDetailScale, detailScale * length),
-                                    std::max(narrowestFeather, featherWidth * length), std::min(1.0, membraneDetail / length),
-                                    sourceReach * length};
+                                    std::max(narrowestFeather, featherWidth * length),
+                                    std::min(1.0, membraneDetail / length), sourceReach * length};
         const cv::Mat fill = skinFill(area, brow.hairs, brow.skin, brow.shade, -faceDown(landmarks), scales);
         blendIn(area, fill, fillWeight(brow, scales.edge));
     }

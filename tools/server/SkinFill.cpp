@@ -15,7 +15,7 @@ constexpr double trustedSkinShare = 0.5;  // of a pyramid cell: above it, the ce
 constexpr double heldSkinShare = 0.9;     // of a pixel of the reduced copy: above it, the membrane holds it
 constexpr int membraneSteps = 200;
 constexpr std::array sourceDistances{0.3, 0.45, 0.6, 0.75, 0.9, 1.05};  // of the reach, away from the hole
-constexpr std::array sourceSideSteps{0.0, -0.2, 0.2};                  // of the reach, to either side
+constexpr std::array sourceSideSteps{0.0, -0.2, 0.2};                   // of the reach, to either side
 
 cv::Mat threeChannels(const cv::Mat& single) {
     cv::Mat three;
@@ -58,7 +58,7 @@ cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
 
 // The skin's colour and shading carried smoothly across the hole, as a stretched membrane meets
 // its frame: each pixel of the hole the mean of its neighbours, the skin around it held where it
-// is. Whatever borders the hole and is not skin (the lid's shade, other hair) takes no part, so
+// is. Whatever borders the hole and is not that skin (other hair, the eye) takes no part, so
 // the skin that does decides alone. Worked out on a copy reduced by `scale`, from the pyramid's guess.
 cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& hole, double scale) {
     cv::Mat small = colour;
