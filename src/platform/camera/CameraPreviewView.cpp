@@ -7,9 +7,9 @@
 
 namespace platform {
 
-void CameraPreviewView::PictureSink::deliverPicture(const cv::Mat& rgba) {
+void CameraPreviewView::PictureSink::deliverPicture(cv::Mat rgba) {
     // The image is made here, so that the main run loop only swaps it in.
-    UIImagePtr picture = UIImage::imageWithPixels(rgba, scale_);
+    UIImagePtr picture = UIImage::imageWithPixelsNoCopy(std::move(rgba), scale_);
     const std::lock_guard lock(mutex_);
     latest_ = std::move(picture);
     if (posted_) {

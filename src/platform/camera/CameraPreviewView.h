@@ -23,8 +23,9 @@ public:
     public:
         // The pictures' size in pixels: the view's bounds at the main screen's scale.
         cv::Size pixelSize() const { return {pixelWidth_.load(), pixelHeight_.load()}; }
-        // An 8-bit RGBA picture, of pixelSize() for the sharpest result.
-        void deliverPicture(const cv::Mat& rgba);
+        // An 8-bit continuous RGBA picture, of pixelSize() for the sharpest result, taken over:
+        // nothing may write to it afterwards.
+        void deliverPicture(cv::Mat rgba);
 
     private:
         friend class CameraPreviewView;

@@ -32,8 +32,9 @@ cv::Point2d meanOf(const std::vector<cv::Point2d>& points, std::size_t first, st
 }
 
 // dlib's detector without upsampling finds faces from about 80 pixels up: at this width that is a
-// face a third as wide as the picture, smaller than any the pose guidance accepts.
-constexpr int kDlibWorkingWidth = 216;
+// face 45% as wide as the picture, which is all the pose guidance needs, since a face narrower than
+// half the screen is too small for it whether found or not.
+constexpr int kDlibWorkingWidth = 180;
 
 // The models load on the global queue, which may still run when the process ends: the loading
 // task shares them rather than pointing at the finder.

@@ -29,16 +29,17 @@ cv::Rect portraitRegion(cv::Size picture, double aspect) {
 }
 
 cv::Mat previewPicture(const cv::Mat& bgrRegion, cv::Size size, bool mirrored, const CurvesFilter& filter) {
-    // Filtered and turned to RGBA at the camera's size, which is smaller than the screen's.
+    // Filtered, mirrored and turned to RGBA at the camera's size, which is smaller than the
+    // screen's, so that the one pass at the screen's size is the resize.
     cv::Mat filtered;
     filter.apply(bgrRegion, filtered, true);
+    if (mirrored) {
+        cv::flip(filtered, filtered, 1);
+    }
     cv::Mat rgba;
     cv::cvtColor(filtered, rgba, cv::COLOR_BGR2RGBA);
     cv::Mat shown;
     cv::resize(rgba, shown, size, 0, 0, cv::INTER_LINEAR);
-    if (mirrored) {
-        cv::flip(shown, shown, 1);
-    }
     return shown;
 }
 

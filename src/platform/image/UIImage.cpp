@@ -119,6 +119,13 @@ UIImagePtr UIImage::imageWithPixels(const cv::Mat& pixels, double scale, UIImage
     }
 }
 
+UIImagePtr UIImage::imageWithPixelsNoCopy(cv::Mat rgba, double scale) {
+    if (rgba.empty() || rgba.type() != CV_8UC4 || !rgba.isContinuous()) {
+        return nullptr;
+    }
+    return UIImagePtr(new UIImage(std::move(rgba), usableScale(scale), UIImageOrientation::Up));
+}
+
 Size UIImage::size() const {
     const Size stored{pixelWidth() / scale_, pixelHeight() / scale_};
     return swapsWidthAndHeight(orientation_) ? Size{stored.height, stored.width} : stored;

@@ -36,6 +36,9 @@ public:
     // matrix or any other pixel type.
     static UIImagePtr imageWithPixels(const cv::Mat& pixels, double scale = 1,
                                       UIImageOrientation orientation = UIImageOrientation::Up);
+    // Takes continuous 8-bit RGBA pixels over as they are, without copying them (for pictures made
+    // many times a second): nothing may write to the matrix afterwards. Nothing for other pixels.
+    static UIImagePtr imageWithPixelsNoCopy(cv::Mat rgba, double scale = 1);
 
     // In points, as the image is shown: the width and height of the pixels swap for the Left and
     // Right orientations.
