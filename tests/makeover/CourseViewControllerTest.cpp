@@ -281,6 +281,43 @@ TEST_F(UploadScreen, NextAfterANetworkFailureUploadsAgainAndTheResultOpensByItse
     EXPECT_EQ(textsOf(session->recommendBrow()), Texts{"B004"});
 }
 
+enum class AfterTheAlert { Next, Retake };
+
+class UploadScreenAlertWhileWaiting : public UploadScreen, public testing::WithParamInterface<AfterTheAlert> {};
+
+// The overlay covers the buttons while it shows: answering the alert must take it away, or the user
+// is stuck behind it.
+TEST_P(UploadScreenAlertWhileWaiting, AnsweringTheNetworkAlertHidesTheOverlaySoTheButtonsWorkAgain) {
+    server.answer(Place::Upload, {{500, "busy", "text/plain"}, FakeMakeoverServer::uploadAccepted("B004")});
+    server.hold(Place::Upload);
+    openUploadScreen();
+    ASSERT_TRUE(waitFor([this] { return server.receivedAt("/upload").size() == 1; }));
+    tapButton(kNext);
+    ASSERT_TRUE(overlayShown());
+    server.letGo(Place::Upload);
+    ASSERT_TRUE(waitFor([this] { return alert().has_value(); }));
+
+    answerAlert();
+    finishAnimations();
+
+    EXPECT_FALSE(overlayShown());
+    if (GetParam() == AfterTheAlert::Next) {
+        tapButton(kNext);
+        EXPECT_TRUE(overlayShown());
+        ASSERT_TRUE(waitFor([this] { return resultScreen() != nullptr; }));
+        EXPECT_EQ(server.receivedAt("/upload").size(), 2u);
+    } else {
+        tapButton(kRetake);
+        finishAnimations();
+        EXPECT_EQ(topScreen(), camera);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, UploadScreenAlertWhileWaiting, testing::Values(AfterTheAlert::Next, AfterTheAlert::Retake),
+                         [](const testing::TestParamInfo<AfterTheAlert>& info) {
+                             return info.param == AfterTheAlert::Next ? "Next" : "Retake";
+                         });
+
 struct RetakeCase {
     const char* name;
     Place held;
