@@ -56,8 +56,10 @@ bool ContentServer::isHolding() const {
 void ContentServer::answer(const std::string& name, httplib::Response& response) {
     std::unique_lock lock(mutex_);
     requested_.push_back(name);
-    const auto mode = modes_.find(name);
-    if (mode != modes_.end() && mode->second == Mode::Hold) {
+    // A copy: release() clears the modes while this answer waits.
+    const auto found = modes_.find(name);
+    const Mode mode = found != modes_.end() ? found->second : Mode::Serve;
+    if (mode == Mode::Hold) {
         ++holding_;
         released_.wait(lock, [this] { return releasedAll_; });
         --holding_;
@@ -69,7 +71,7 @@ void ContentServer::answer(const std::string& name, httplib::Response& response)
         return;
     }
     std::string body = file->second;
-    if (mode != modes_.end() && mode->second == Mode::CutOff) {
+    if (mode == Mode::CutOff) {
         const std::size_t sent = body.size() / 2;
         response.set_content_provider(body.size(), "application/octet-stream",
                                       [body, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {

@@ -98,7 +98,9 @@ std::string AccountService::openSession(const std::string& userId) {
 }
 
 std::string AccountService::userOf(const httplib::Request& request) {
-    const std::optional<std::string_view> token = cookieValue(request.get_header_value("Cookie"), cookieName);
+    // Kept: the library hands the header out as a copy, and the token is a view into it.
+    const std::string cookies = request.get_header_value("Cookie");
+    const std::optional<std::string_view> token = cookieValue(cookies, cookieName);
     if (!token || token->empty()) {
         return anonymous;
     }
