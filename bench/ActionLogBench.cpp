@@ -1,9 +1,11 @@
-// The cost of one action-log line next to a bare open-append-close of the same bytes.
+// The cost of one action-log line beside a bare open-append-close of the same bytes, 100 lines at
+// a time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "SideBySide.h"
 #include "diagnostics/LogWithJson.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
@@ -13,30 +15,32 @@
 namespace {
 
 const std::string kMessage = "Action:nextBtnPressed:";
+constexpr int kLinesPerRound = 100;
 
-void actionToLog(benchmark::State& state) {
+void actionToLogBesideBareAppend(benchmark::State& state) {
     testsupport::TempDir root;
     platform::AppFolders::setDataRoot(root.path());
     velorin::LogWithJson::actionToLog(kMessage);
-    for (auto _ : state) {
-        velorin::LogWithJson::actionToLog(kMessage);
-    }
-    platform::AppFolders::setDataRoot("");
-}
-BENCHMARK(actionToLog);
-
-void bareOpenAppendClose(benchmark::State& state) {
-    testsupport::TempDir root;
-    const std::string path = root.file("bare.log");
+    const std::string barePath = root.file("bare.log");
     const std::string line =
         platform::formatLocalTime("yyyy-MM-dd HH:mm:ss", platform::now()) + " " + kMessage + "\r\n";
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "ab");
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fclose(file);
-    }
+    besideEachOther(
+        state, "actionToLog", "bareOpenAppendClose",
+        [&] {
+            for (int index = 0; index < kLinesPerRound; ++index) {
+                velorin::LogWithJson::actionToLog(kMessage);
+            }
+        },
+        [&] {
+            for (int index = 0; index < kLinesPerRound; ++index) {
+                std::FILE* file = std::fopen(barePath.c_str(), "ab");
+                std::fwrite(line.data(), 1, line.size(), file);
+                std::fclose(file);
+            }
+        });
+    platform::AppFolders::setDataRoot("");
 }
-BENCHMARK(bareOpenAppendClose);
+BENCHMARK(actionToLogBesideBareAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <opencv2/objdetect.hpp>
 
 #include "PhonePhoto.h"
+#include "SideBySide.h"
 #include "makeover/FaceDetection.h"
 #include "makeover/FaceSearch.h"
 #include "platform/image/UIImage.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-// Both in every iteration, taking turns at going first, so that the load of the machine weighs on
-// both alike; the counters give each one's mean and the check's overhead over the bare detection.
 void faceDetectBesideBareDetection(benchmark::State& state) {
     velorin::FaceDetection detection;
     if (!detection.FaceDetect(*phonePhoto())) {
@@ -32,33 +31,13 @@ void faceDetectBesideBareDetection(benchmark::State& state) {
     const cv::Mat small = velorin::equalisedHalfSizeGrey(detection.CreateIplImageFromUIImage(*phonePhoto()));
     std::vector<cv::Rect> faces;
 
-    const auto timed = [](auto&& work) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
-    const auto check = [&] { benchmark::DoNotOptimize(detection.FaceDetect(*phonePhoto())); };
-    const auto bare = [&] {
-        classifier.detectMultiScale(small, faces, 1.1, 2, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(40, 40), cv::Size());
-        benchmark::DoNotOptimize(faces.data());
-    };
-    double checkMilliseconds = 0;
-    double bareMilliseconds = 0;
-    bool checkFirst = true;
-    for (auto _ : state) {
-        if (checkFirst) {
-            checkMilliseconds += timed(check);
-            bareMilliseconds += timed(bare);
-        } else {
-            bareMilliseconds += timed(bare);
-            checkMilliseconds += timed(check);
-        }
-        checkFirst = !checkFirst;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["faceDetect_ms"] = checkMilliseconds / iterations;
-    state.counters["bareDetect_ms"] = bareMilliseconds / iterations;
-    state.counters["overhead_pct"] = 100 * (checkMilliseconds / bareMilliseconds - 1);
+    besideEachOther(
+        state, "faceDetect", "bareDetect", [&] { benchmark::DoNotOptimize(detection.FaceDetect(*phonePhoto())); },
+        [&] {
+            classifier.detectMultiScale(small, faces, 1.1, 2, cv::CASCADE_DO_CANNY_PRUNING, cv::Size(40, 40),
+                                        cv::Size());
+            benchmark::DoNotOptimize(faces.data());
+        });
 }
 BENCHMARK(faceDetectBesideBareDetection)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(10);
 

@@ -15,6 +15,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "SideBySide.h"
 #include "app/AppDelegate.h"
 #include "makeover/CourseViewController.h"
 #include "makeover/ResultViewController.h"
@@ -160,39 +161,6 @@ std::shared_ptr<platform::UITableViewCell> stripCell(velorin::ResultViewControll
     const auto row = static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
     screen.view()->window()->layoutIfNeeded();
     return screen.table()->cellForRowAtIndexPath(platform::IndexPath::forRow(row));
-}
-
-// Both in every iteration, taking turns at going first.
-template <class Measured, class Yardstick>
-void besideEachOther(benchmark::State& state, const char* measuredName, const char* yardstickName, Measured measured,
-                     Yardstick yardstick) {
-    double measuredMilliseconds = 0;
-    double yardstickMilliseconds = 0;
-    bool measuredFirst = true;
-    for (auto _ : state) {
-        const auto timeMeasured = [&] {
-            const SteadyTime start = std::chrono::steady_clock::now();
-            measured();
-            measuredMilliseconds += millisecondsSince(start);
-        };
-        const auto timeYardstick = [&] {
-            const SteadyTime start = std::chrono::steady_clock::now();
-            yardstick();
-            yardstickMilliseconds += millisecondsSince(start);
-        };
-        if (measuredFirst) {
-            timeMeasured();
-            timeYardstick();
-        } else {
-            timeYardstick();
-            timeMeasured();
-        }
-        measuredFirst = !measuredFirst;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters[measuredName] = measuredMilliseconds / iterations;
-    state.counters[yardstickName] = yardstickMilliseconds / iterations;
-    state.counters["ratio"] = measuredMilliseconds / yardstickMilliseconds;
 }
 
 void cachedTemplateChangeToNextFrame(benchmark::State& state) {

@@ -14,25 +14,58 @@ namespace {
 constexpr std::string_view kFileStampPattern = "yyyyMMddHHmm";
 constexpr std::string_view kLineStampPattern = "yyyy-MM-dd HH:mm:ss";
 
-void ensureLogFolder() {
-    const std::string folder = LogWithJson::logFolder();
+// The log folder last seen to exist. Until a write into it fails, a line does not look for it
+// again; the main thread is the only writer.
+std::string& folderKnownToExist() {
+    static std::string folder;
+    return folder;
+}
+
+bool ensureLogFolder(const std::string& folder) {
     if (platform::fileExists(folder)) {
-        return;
+        return true;
     }
     std::string error;
     if (!platform::createDirectories(folder, &error)) {
         platform::systemLog("error = " + error);
+        return false;
     }
+    return true;
 }
 
 // Appends to the minute's file when it exists, otherwise writes the text as the whole new file.
-void appendToMinuteFile(std::string_view extension, const platform::LocalDateTime& time, const std::string& text) {
-    const std::string path = platform::joinPath(
-        LogWithJson::logFolder(), platform::formatDateTime(kFileStampPattern, time) + std::string(extension));
-    if (platform::fileExists(path)) {
-        platform::appendToFile(path, text);
-    } else {
-        platform::writeFileAtomically(path, text);
+bool writeToMinuteFile(const std::string& folder, std::string_view extension, const platform::LocalDateTime& time,
+                       const std::string& text) {
+    const std::string path =
+        platform::joinPath(folder, platform::formatDateTime(kFileStampPattern, time) + std::string(extension));
+    switch (platform::appendToExistingFile(path, text)) {
+        case platform::AppendOutcome::Appended:
+            return true;
+        case platform::AppendOutcome::NoSuchFile:
+            return platform::writeFileAtomically(path, text);
+        case platform::AppendOutcome::Failed:
+            return false;
+    }
+    return false;
+}
+
+void writeToLogFolder(std::string_view extension, const platform::LocalDateTime& time, const std::string& text) {
+    const std::string folder = LogWithJson::logFolder();
+    std::string& known = folderKnownToExist();
+    if (folder == known) {
+        if (writeToMinuteFile(folder, extension, time, text)) {
+            return;
+        }
+        known.clear();
+        // A failed write into a folder that is still there loses its line, as any failed write does;
+        // a folder that went since it was last seen is made again for it.
+        if (platform::isDirectory(folder)) {
+            return;
+        }
+    }
+    const bool folderMade = ensureLogFolder(folder);
+    if (writeToMinuteFile(folder, extension, time, text) && folderMade) {
+        known = folder;
     }
 }
 
@@ -43,13 +76,12 @@ std::string LogWithJson::logFolder() {
 }
 
 void LogWithJson::actionToLog(std::string_view message) {
-    ensureLogFolder();
     const platform::LocalDateTime time = platform::localDateTime(platform::now());
     std::string line = platform::formatDateTime(kLineStampPattern, time);
     line += ' ';
     line += message;
     line += "\r\n";
-    appendToMinuteFile(".log", time, line);
+    writeToLogFolder(".log", time, line);
 }
 
 void LogWithJson::exceptionToLog(const LoggedException& exception) {
@@ -57,13 +89,12 @@ void LogWithJson::exceptionToLog(const LoggedException& exception) {
     for (const std::string& symbol : exception.callStackSymbols) {
         symbols += symbol + "\r\n";
     }
-    ensureLogFolder();
     const platform::LocalDateTime time = platform::localDateTime(platform::now());
     const std::string record = platform::formatDateTime(kLineStampPattern, time) +
                                " ->[Uncaught Exception]\r\nName:" + exception.name + "\r\nReason:" +
                                exception.reason + "\r\n[Fe Symbols Start]\r\n" + symbols +
                                "[Fe Symbols End]\r\n\r\n";
-    appendToMinuteFile(".err", time, record);
+    writeToLogFolder(".err", time, record);
 }
 
 void LogWithJson::redirectNSlogToDocumentFolder() {

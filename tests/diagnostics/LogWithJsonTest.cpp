@@ -91,6 +91,27 @@ TEST_F(ActionLog, FolderThatCannotBeCreatedIsReportedAndTheLineIsLost) {
     EXPECT_FALSE(platform::fileExists(logFile("201603101405.log")));
 }
 
+TEST_F(ActionLog, FolderRemovedBetweenTwoLinesIsMadeAgainForTheSecond) {
+    LogWithJson::actionToLog("Action:first:");
+    ASSERT_TRUE(platform::removeItem(LogWithJson::logFolder()));
+
+    clock_->advanceBy(10);
+    LogWithJson::actionToLog("Action:second:");
+
+    EXPECT_EQ(contents(logFile("201603101405.log")), "2016-03-10 14:05:19 Action:second:\r\n");
+}
+
+TEST_F(ActionLog, LinesOfAnotherDataRootGoToThatRootsFolder) {
+    LogWithJson::actionToLog("Action:first:");
+    testsupport::TempDir otherRoot;
+    platform::AppFolders::setDataRoot(otherRoot.path());
+
+    LogWithJson::actionToLog("Action:second:");
+
+    EXPECT_EQ(contents(otherRoot.path() + "/Documents/Log/201603101405.log"), "2016-03-10 14:05:09 Action:second:\r\n");
+    EXPECT_EQ(contents(dataRoot_.path() + "/Documents/Log/201603101405.log"), "2016-03-10 14:05:09 Action:first:\r\n");
+}
+
 TEST_F(ActionLog, ExceptionRecordGoesToTheMinutesErrFile) {
     LogWithJson::exceptionToLog({"NSRangeException", "index 3 beyond bounds", {"0 Velorin main", "1 libc start"}});
     LogWithJson::exceptionToLog({"Other", "no symbols", {}});

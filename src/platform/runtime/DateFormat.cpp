@@ -4,6 +4,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/runtime/TimeZoneWatch.h"
+
 namespace platform {
 
 namespace {
@@ -37,9 +39,13 @@ std::tm localParts(TimePoint time) {
     }
     const auto seconds = static_cast<std::time_t>(std::floor(time));
     // The zone is process-wide state of the C library: read it and convert with it as one step.
-    static std::mutex zoneMutex;
-    std::lock_guard lock(zoneMutex);
-    tzset();
+    // Never destroyed: the log formats times until the very end of the process.
+    static auto* zoneMutex = new std::mutex;
+    static auto* zone = new TimeZoneWatch;
+    std::lock_guard lock(*zoneMutex);
+    if (zone->zoneNeedsReading()) {
+        tzset();
+    }
     localtime_r(&seconds, &parts);
     return parts;
 }

@@ -7,13 +7,14 @@
 
 namespace platform {
 
-// Formats a time in the current local time zone, read afresh at every call, with the Gregorian
-// calendar and Western digits whatever the user's locale. Pattern letters: yyyy, MM, dd, HH, mm, ss;
-// any other character is copied.
+// Formats a time in the current local time zone, read again whenever it may have changed, so a
+// change takes effect on the next call (see TimeZoneWatch), with the Gregorian calendar and Western
+// digits whatever the user's locale. Pattern letters: yyyy, MM, dd, HH, mm, ss; any other
+// character is copied.
 std::string formatLocalTime(std::string_view pattern, TimePoint time);
 
-// The calendar fields of a time in the current local time zone, read afresh at every call; for
-// callers that format one instant with several patterns.
+// The calendar fields of a time in the current local time zone, as above; for callers that format
+// one instant with several patterns.
 struct LocalDateTime {
     long long year = 1970;
     int month = 1;

@@ -75,7 +75,7 @@ bool writeAtomically(const std::string& path, const void* data, std::size_t size
 
 }  // namespace
 
-// Plain stat calls: the action log asks these on every line.
+// Plain stat calls, cheap enough to ask often.
 bool fileExists(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
@@ -159,12 +159,16 @@ bool writeFileAtomically(const std::string& path, std::string_view text) {
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes) {
+    return appendToExistingFile(path, bytes) == AppendOutcome::Appended;
+}
+
+AppendOutcome appendToExistingFile(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return errno == ENOENT ? AppendOutcome::NoSuchFile : AppendOutcome::Failed;
     }
     const bool written = writeAll(fd, bytes.data(), bytes.size());
-    return (::close(fd) == 0) && written;
+    return (::close(fd) == 0) && written ? AppendOutcome::Appended : AppendOutcome::Failed;
 }
 
 bool removeItem(const std::string& path) {

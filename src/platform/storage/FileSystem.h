@@ -24,6 +24,10 @@ bool writeFileAtomically(const std::string& path, const Bytes& bytes);
 bool writeFileAtomically(const std::string& path, std::string_view text);
 // Opens an existing file, writes at its end and closes it.
 bool appendToFile(const std::string& path, std::string_view bytes);
+// The same, telling a missing file apart from a failed write, so a caller that creates the file
+// otherwise needs no lookup of its own first.
+enum class AppendOutcome { Appended, NoSuchFile, Failed };
+AppendOutcome appendToExistingFile(const std::string& path, std::string_view bytes);
 bool removeItem(const std::string& path);
 // Entry names of a folder in the order the file system gives them; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);

@@ -106,6 +106,20 @@ TEST(FileSystem, AppendToAMissingFileFailsWithoutCreatingIt) {
     EXPECT_FALSE(platform::fileExists(path));
 }
 
+TEST(FileSystem, AppendToAnExistingFileTellsAMissingFileFromAFailedWrite) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("log.txt");
+    ASSERT_TRUE(platform::writeFileAtomically(path, std::string_view("one\n")));
+
+    EXPECT_EQ(platform::appendToExistingFile(path, "two\n"), platform::AppendOutcome::Appended);
+    EXPECT_EQ(platform::appendToExistingFile(dir.file("missing.txt"), "x"), platform::AppendOutcome::NoSuchFile);
+    EXPECT_EQ(platform::appendToExistingFile(dir.file("no-folder/log.txt"), "x"), platform::AppendOutcome::NoSuchFile);
+    EXPECT_EQ(platform::appendToExistingFile(dir.path(), "x"), platform::AppendOutcome::Failed);
+
+    EXPECT_EQ(readText(path), "one\ntwo\n");
+    EXPECT_FALSE(platform::fileExists(dir.file("missing.txt")));
+}
+
 TEST(FileSystem, ReadingAMissingFileOrAFolderYieldsNothing) {
     testsupport::TempDir dir;
 
