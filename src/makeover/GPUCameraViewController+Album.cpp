@@ -40,17 +40,22 @@ void GPUCameraViewController::albumGroupArrived(const std::shared_ptr<platform::
         return;
     }
     lastGroup_ = group;
-    group->enumerateAssetsUsingBlock([this](const std::shared_ptr<platform::ALAsset>& asset) {
-        if (!asset) {
-            return;
-        }
-        if (platform::UIImagePtr thumbnail = asset->thumbnail()) {
-            lastThumbnail_ = std::move(thumbnail);
-            ++thumbnailsGathered_;
+    std::vector<std::shared_ptr<platform::ALAsset>> assets;
+    group->enumerateAssetsUsingBlock([&assets](const std::shared_ptr<platform::ALAsset>& asset) {
+        if (asset) {
+            assets.push_back(asset);
         }
     });
-    platform::systemLog("photos --- " + std::to_string(thumbnailsGathered_) + " thumbnails, the last of " +
-                        group->name());
+    // The album shows the last thumbnail gathered: that of the group's newest picture that has one.
+    // Looked for from the end, a library of thousands of pictures costs one thumbnail per group.
+    for (auto asset = assets.rbegin(); asset != assets.rend(); ++asset) {
+        if (platform::UIImagePtr thumbnail = (*asset)->thumbnail()) {
+            lastThumbnail_ = std::move(thumbnail);
+            break;
+        }
+    }
+    picturesGathered_ += assets.size();
+    platform::systemLog("photos --- " + std::to_string(picturesGathered_) + " pictures, the last of " + group->name());
     if (const auto album = albumBtn_.lock()) {
         album->setImage(lastThumbnail_);
     }

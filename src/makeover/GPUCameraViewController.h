@@ -123,7 +123,7 @@ private:
     std::unique_ptr<platform::ALAssetsLibrary> library_;
     std::shared_ptr<platform::ALAssetsGroup> lastGroup_;
     platform::UIImagePtr lastThumbnail_;
-    std::size_t thumbnailsGathered_ = 0;
+    std::size_t picturesGathered_ = 0;
 
     // Written on the session queue, read by tests; the sizes are taken on the main thread before
     // the queue gets its first record.

@@ -43,7 +43,7 @@ TEST_F(CameraAlbum, ShowsTheLastThumbnailOfTheLastGroupTheLibraryDelivers) {
 
     const auto camera = openCameraScreen();
 
-    ASSERT_TRUE(waitFor([&] { return log.contains("photos --- 3 thumbnails"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("photos --- 3 pictures"); }));
     settle();
     const platform::UIImagePtr album = camera->albumBtn()->image();
     ASSERT_NE(album, nullptr);
@@ -52,11 +52,27 @@ TEST_F(CameraAlbum, ShowsTheLastThumbnailOfTheLastGroupTheLibraryDelivers) {
     EXPECT_TRUE(log.contains("group -----(null) **"));
 }
 
+TEST_F(CameraAlbum, APictureWithoutAThumbnailIsSkipped) {
+    addPicture("older.jpg", 1000, imagefixtures::kRed);
+    const std::string broken = addPicture("newest.jpg", 3000, imagefixtures::kGreen);
+    ASSERT_TRUE(platform::writeFileAtomically(broken, "no longer a picture"));
+    const utimbuf newest{3000, 3000};
+    ::utime(broken.c_str(), &newest);
+    platform::SystemLogCapture log;
+
+    const auto camera = openCameraScreen();
+
+    ASSERT_TRUE(waitFor([&] { return log.contains("photos --- 2 pictures, the last of Pictures"); }));
+    const platform::UIImagePtr album = camera->albumBtn()->image();
+    ASSERT_NE(album, nullptr);
+    EXPECT_GT(album->pixels().at<cv::Vec4b>(90, 90)[0], 200);
+}
+
 TEST_F(CameraAlbum, GroupsWithoutPicturesLeaveTheAlbumEmpty) {
     ASSERT_TRUE(platform::createDirectories(platform::PicturesFolder::path() + "/empty"));
     platform::SystemLogCapture log;
     const auto camera = openCameraScreen();
-    ASSERT_TRUE(waitFor([&] { return log.contains("photos --- 0 thumbnails, the last of Pictures"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("photos --- 0 pictures, the last of Pictures"); }));
     EXPECT_EQ(camera->albumBtn()->image(), nullptr);
 }
 

@@ -10,12 +10,9 @@
 
 namespace platform {
 
-ALAsset::ALAsset(PhotoFile file, std::optional<Bytes> thumbnailJpeg)
-    : file_(std::move(file)), thumbnailJpeg_(std::move(thumbnailJpeg)) {}
+ALAsset::ALAsset(PhotoFile file) : file_(std::move(file)) {}
 
-UIImagePtr ALAsset::thumbnail() const {
-    return thumbnailJpeg_ ? UIImage::imageWithData(*thumbnailJpeg_, 2) : nullptr;
-}
+UIImagePtr ALAsset::thumbnail() const { return ThumbnailCache::shared().thumbnail(file_); }
 
 ALAssetsGroup::ALAssetsGroup(std::string name, std::string path, std::vector<std::shared_ptr<ALAsset>> assets)
     : name_(std::move(name)), path_(std::move(path)), assets_(std::move(assets)) {}
@@ -56,12 +53,16 @@ void ALAssetsLibrary::enumerateGroupsWithTypes(std::uint32_t, GroupBlock groupBl
             return;
         }
         for (const PhotoFolder& found : *folders) {
+            if (*ended) {
+                return;
+            }
             std::vector<std::shared_ptr<ALAsset>> assets;
             for (const PhotoFile& photo : found.photos) {
-                if (*ended) {
-                    return;
-                }
-                assets.push_back(std::make_shared<ALAsset>(photo, ThumbnailCache::shared().thumbnailJpeg(photo)));
+                assets.push_back(std::make_shared<ALAsset>(photo));
+            }
+            // The newest is the one a thumbnail of the group is wanted for.
+            if (!found.photos.empty()) {
+                ThumbnailCache::shared().thumbnailJpeg(found.photos.back());
             }
             auto group = std::make_shared<ALAssetsGroup>(found.name, found.path, std::move(assets));
             deliver([groupBlock, group] { groupBlock(group); });

@@ -19,18 +19,19 @@ enum class ALAuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2
 // Every kind of group; the library has one kind, its folders.
 inline constexpr std::uint32_t ALAssetsGroupAll = 0xFFFFFFFF;
 
-// A picture of the photo library, with the thumbnail the library made for it.
+// A picture of the photo library.
 class ALAsset {
 public:
-    ALAsset(PhotoFile file, std::optional<Bytes> thumbnailJpeg);
+    explicit ALAsset(PhotoFile file);
 
     const PhotoFile& file() const { return file_; }
-    // None for a picture that does not decode.
+    // From the process's thumbnail cache, made on the calling thread when it is not there yet (the
+    // library makes each group's newest one in the background). None for a picture that does not
+    // decode.
     UIImagePtr thumbnail() const;
 
 private:
     PhotoFile file_;
-    std::optional<Bytes> thumbnailJpeg_;
 };
 
 // A folder of the photo library with its pictures, oldest first.
@@ -67,9 +68,9 @@ public:
     ALAssetsLibrary(const ALAssetsLibrary&) = delete;
     ALAssetsLibrary& operator=(const ALAssetsLibrary&) = delete;
 
-    // Reads the library on a background queue, making the thumbnails there, and delivers each group
-    // on the main run loop (see scanPhotoLibrary for their order), then the end; or the failure when
-    // the folder cannot be listed.
+    // Reads the library on a background queue, making each group's newest thumbnail there, and
+    // delivers each group on the main run loop (see scanPhotoLibrary for their order), then the
+    // end; or the failure when the folder cannot be listed.
     void enumerateGroupsWithTypes(std::uint32_t types, GroupBlock groupBlock, FailureBlock failureBlock);
 
 private:
