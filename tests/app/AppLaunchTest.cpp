@@ -100,6 +100,9 @@ TEST_F(AddressRun, WithNoAppRunningTheAppLaunchesAndOpensTheAddressThroughItsDel
     const auto alert = platform::visibleAlert();
     ASSERT_TRUE(alert.has_value());
     EXPECT_EQ(alert->title, "分享成功");
+    // The user closes it, as the alert asks.
+    platform::UIApplication::sharedApplication().keyWindow()->tap(alert->buttonCentre(0));
+    EXPECT_EQ(platform::visibleAlert(), std::nullopt);
 }
 
 TEST_F(AddressRun, TheAddressGoesToTheAppThatRunsAndNothingElseStarts) {
