@@ -20,6 +20,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "SideBySide.h"
 #include "app/AppDelegate.h"
 #include "makeover/CourseViewController.h"
 #include "makeover/GPUCameraViewController.h"
@@ -60,29 +61,6 @@ double timed(const std::function<void()>& work) {
     return millisecondsSince(start);
 }
 
-// Both in every iteration, taking turns at going first, so that the load of the machine weighs on
-// both alike: each one's mean in milliseconds and their ratio as counters.
-void takingTurns(benchmark::State& state, const char* oursName, const std::function<void()>& ours,
-                 const char* besideName, const std::function<void()>& beside) {
-    double oursMilliseconds = 0;
-    double besideMilliseconds = 0;
-    bool oursFirst = true;
-    for (auto _ : state) {
-        if (oursFirst) {
-            oursMilliseconds += timed(ours);
-            besideMilliseconds += timed(beside);
-        } else {
-            besideMilliseconds += timed(beside);
-            oursMilliseconds += timed(ours);
-        }
-        oursFirst = !oursFirst;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters[oursName] = oursMilliseconds / iterations;
-    state.counters[besideName] = besideMilliseconds / iterations;
-    state.counters["ratio"] = oursMilliseconds / besideMilliseconds;
-}
-
 // The astronaut portrait on a webcam's 1280 × 720 frame, the face in the middle.
 cv::Mat webcamPicture() {
     const cv::Mat astronaut = cv::imread(VELORIN_SOURCE_RESOURCES "/../tests/fixtures/astronaut.png");
@@ -114,7 +92,7 @@ void previewPictureBesideBareResize(benchmark::State& state) {
         cv::resize(region, shown, preview, 0, 0, cv::INTER_LINEAR);
         benchmark::DoNotOptimize(shown.data);
     };
-    takingTurns(state, "preview_ms", ours, "bareResize_ms", bare);
+    besideEachOther(state, "preview", "bareResize", ours, bare);
     cv::setNumThreads(-1);
 }
 BENCHMARK(previewPictureBesideBareResize)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -142,7 +120,7 @@ void faceFinderBesideBareDetector(benchmark::State& state) {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
     const auto ours = [&] { benchmark::DoNotOptimize(finder->find(grey)); };
     const auto bare = [&] { benchmark::DoNotOptimize(detector(dlib::cv_image<unsigned char>(grey))); };
-    takingTurns(state, "faceMetadata_ms", ours, "bareDetector_ms", bare);
+    besideEachOther(state, "faceMetadata", "bareDetector", ours, bare);
     state.counters["width_px"] = width;
     cv::setNumThreads(-1);
 }
