@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "HomeTestSupport.h"
+#include "appsupport/ContentServer.h"
 #include "appsupport/AppTestData.h"
 #include "home/HtmlBundleSlot.h"
 #include "platform/runtime/RunLoop.h"
@@ -70,7 +70,7 @@ protected:
 
     std::string storedVersion() { return defaults().stringForKey("httpVersion").value_or("<missing>"); }
 
-    hometest::ContentServer server;
+    appsupport::ContentServer server;
     platform::SystemLogCapture log;
 
 private:

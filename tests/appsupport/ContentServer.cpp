@@ -1,8 +1,8 @@
-#include "HomeTestSupport.h"
+#include "appsupport/ContentServer.h"
 
 #include <algorithm>
 
-namespace hometest {
+namespace appsupport {
 
 ContentServer::ContentServer() {
     loopback_.server().Get(R"(/content/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -86,4 +86,4 @@ void ContentServer::answer(const std::string& name, httplib::Response& response)
     response.set_content(body, "application/octet-stream");
 }
 
-}  // namespace hometest
+}  // namespace appsupport

@@ -8,7 +8,7 @@
 
 #include "support/LoopbackServer.h"
 
-namespace hometest {
+namespace appsupport {
 
 // The content server on loopback: it answers GET "/content/<name>" with the files put there, and
 // can cut a file off half-way (the connection drops) or hold it until released.
@@ -46,4 +46,4 @@ private:
     testsupport::LoopbackServer loopback_;
 };
 
-}  // namespace hometest
+}  // namespace appsupport
