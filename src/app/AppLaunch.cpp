@@ -18,6 +18,7 @@
 #include "platform/host/HostOptions.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/web/WebViewPage.h"
 
 namespace velorin {
 namespace {
@@ -76,6 +77,8 @@ int launchAndExit(const platform::HostOptions& options, const std::optional<std:
 }  // namespace
 
 bool launchVelorin(const platform::Map& launchOptions) {
+    // Home pages are laid out and drawn by litehtml in every run, windowed or not.
+    platform::installLitehtmlWebViewEngine();
     return platform::runApplication(std::make_shared<AppDelegate>(), launchOptions);
 }
 

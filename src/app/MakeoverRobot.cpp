@@ -4,13 +4,20 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <functional>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/AppLaunch.h"
 #include "diagnostics/Tracking.h"
+#include "home/WebViewController.h"
 #include "makeover/CourseViewController.h"
+#include "makeover/GPUCameraViewController.h"
 #include "makeover/ResultViewController.h"
+#include "makeover/ViewController.h"
+#include "platform/camera/AVCaptureDevice.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/image/UIImage.h"
 #include "platform/runtime/RunLoop.h"
@@ -20,6 +27,8 @@
 #include "platform/ui/AlertPanel.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIWindow.h"
+#include "platform/web/LitehtmlWebViewEngine.h"
+#include "platform/web/WebViewPage.h"
 
 namespace velorin {
 
@@ -71,31 +80,115 @@ bool writeImage(const platform::UIImage& image, const std::string& path) {
     return bytes && platform::writeFileAtomically(path, *bytes);
 }
 
-int makeOneMakeover(const MakeoverRobotOptions& options, const platform::UIImagePtr& photo, const Deadline& deadline) {
+void tapCentreOf(platform::UIWindow& window, const platform::UIView& view) {
+    const platform::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    window.tap({frame.midX(), frame.midY()});
+}
+
+bool showsOnScreen(const std::shared_ptr<platform::UIView>& view) {
+    return view && view->window() != nullptr && !view->isHidden();
+}
+
+// What covers the page on a first start: the advertisement and the welcome tour, each skipped.
+void skipAdvertisementAndTour(platform::UIWindow& window, WebViewController& home) {
+    const auto views = home.view()->subviews();
+    const auto adSkip = std::find_if(views.rbegin(), views.rend(), [](const auto& view) {
+        return view->tag() == WebViewController::kAdSkipButtonTag && !view->isHidden();
+    });
+    if (adSkip != views.rend()) {
+        tapCentreOf(window, **adSkip);
+    }
+    if (home.PScrollView() && showsOnScreen(home.skipBtn())) {
+        tapCentreOf(window, *home.skipBtn());
+    }
+}
+
+// Scrolls the home page to its start link, as a user would, and touches it. False when the page
+// has no such link.
+bool touchStartLink(platform::UIWindow& window, WebViewController& home) {
+    const auto webView = home.webView();
+    const auto engine = webView ? std::dynamic_pointer_cast<platform::LitehtmlWebViewEngine>(webView->engine()) : nullptr;
+    if (!engine || !engine->page() || !platform::fitWebPageToView(*webView)) {
+        return false;
+    }
+    const std::vector<platform::Rect> links = engine->page()->boxesOf("a[href^=\"command:startMakeUp\"]");
+    if (links.empty()) {
+        return false;
+    }
+    const platform::Point link{links.front().midX(), links.front().midY()};
+    const auto scrollView = webView->scrollView();
+    const double lowest = std::max(0.0, scrollView->contentSize().height - scrollView->bounds().size.height);
+    scrollView->setContentOffset({0, std::clamp(link.y - scrollView->bounds().size.height / 2, 0.0, lowest)});
+    window.tap(webView->convertPointToView({link.x, link.y - scrollView->contentOffset().y}, nullptr));
+    return true;
+}
+
+template <class Screen>
+std::shared_ptr<Screen> topOfPresentedStack(const platform::UIViewController& presenter) {
+    const auto stack = std::dynamic_pointer_cast<platform::UINavigationController>(presenter.presentedViewController());
+    const auto top = stack ? std::dynamic_pointer_cast<Screen>(stack->topViewController()) : nullptr;
+    return top && top->isAppearing() ? top : nullptr;
+}
+
+// From the home page to the upload screen the way a user goes: the page's start link, the start
+// page's woman or man, the camera screen's photo button (the camera shows the robot's photo).
+std::variant<std::shared_ptr<CourseViewController>, int> reachUploadScreen(const MakeoverRobotOptions& options,
+                                                                          platform::UIWindow& window,
+                                                                          WebViewController& home,
+                                                                          const Deadline& deadline) {
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        return platform::RunLoop::main().runUntil(
+            [&] { return platform::visibleAlert(window).has_value() || condition(); }, deadline.secondsLeft());
+    };
+    if (!waitFor([&] { return home.isAppearing() && home.webLoadCount() >= 1; })) {
+        return timedOut(options, "the home page");
+    }
+    skipAdvertisementAndTour(window, home);
+    platform::RunLoop::main().runUntilIdle();
+    if (!touchStartLink(window, home)) {
+        std::fprintf(stderr, "the home page has no start link\n");
+        return kRobotCannotStart;
+    }
+    std::shared_ptr<ViewController> startPage;
+    if (!waitFor([&] { return (startPage = topOfPresentedStack<ViewController>(home)) != nullptr; })) {
+        return timedOut(options, "the start page");
+    }
+    if (const auto alert = platform::visibleAlert(window)) {
+        return reportAlert(*alert);
+    }
+    const auto gender = options.womanManFlag == 0 ? startPage->WomanStartBtn() : startPage->ManStartBtn();
+    tapCentreOf(window, *gender);
+    std::shared_ptr<GPUCameraViewController> camera;
+    if (!waitFor([&] {
+            camera = topOfPresentedStack<GPUCameraViewController>(home);
+            return camera && showsOnScreen(camera->photoBtn());
+        })) {
+        return timedOut(options, "the camera screen");
+    }
+    if (const auto alert = platform::visibleAlert(window)) {
+        return reportAlert(*alert);
+    }
+    tapCentreOf(window, *camera->photoBtn());
+    std::shared_ptr<CourseViewController> uploadScreen;
+    if (!waitFor([&] { return (uploadScreen = topOfPresentedStack<CourseViewController>(home)) != nullptr; })) {
+        return timedOut(options, "the upload screen");
+    }
+    return uploadScreen;
+}
+
+int makeOneMakeover(const MakeoverRobotOptions& options, const Deadline& deadline) {
     const auto session = AppDelegate::shared();
     const auto window = session ? session->window() : nullptr;
-    const auto home = session ? session->navController() : nullptr;
+    const auto home = session ? session->webViewController() : nullptr;
     if (!window || !home) {
         std::fprintf(stderr, "the app did not launch\n");
         return kRobotCannotStart;
     }
-    if (!platform::RunLoop::main().runUntil([&home] { return home->topViewController()->isAppearing(); },
-                                            deadline.secondsLeft())) {
-        return timedOut(options, "the home screen");
+    const auto reached = reachUploadScreen(options, *window, *home, deadline);
+    if (const int* status = std::get_if<int>(&reached)) {
+        return *status;
     }
-    // As the camera screen leaves it: the photo in the session, the upload screen pushed onto the
-    // makeover stack that the home screen presents.
-    session->setWomanManFlag(options.womanManFlag);
-    session->setGetImage(photo);
-    const auto makeover =
-        platform::UINavigationController::initWithRootViewController(std::make_shared<platform::UIViewController>());
-    std::shared_ptr<platform::UIViewController> presenter = home->topViewController();
-    while (presenter->presentedViewController()) {
-        presenter = presenter->presentedViewController();
-    }
-    presenter->presentViewController(makeover, false);
-    const auto uploadScreen = std::make_shared<CourseViewController>();
-    makeover->pushViewController(uploadScreen, true);
+    const auto uploadScreen = std::get<std::shared_ptr<CourseViewController>>(reached);
 
     if (const auto alert = platform::visibleAlert(*window)) {
         return reportAlert(*alert);
@@ -189,11 +282,14 @@ int runMakeoverRobot(const MakeoverRobotOptions& options) {
         return kRobotCannotStart;
     }
 
+    // The front camera shows the photo.
+    platform::AVCaptureDevice::usePictureCameras({platform::PictureCamera{options.photo, {}, {}}});
     const Deadline deadline(options.timeLimitSeconds);
     installTrackingHooks();
     launchVelorin();
-    const int status = makeOneMakeover(options, photo, deadline);
+    const int status = makeOneMakeover(options, deadline);
     platform::terminateApplication();
+    platform::AVCaptureDevice::usePictureCameras({});
     return status;
 }
 

@@ -30,10 +30,10 @@ inline constexpr int kRobotCannotStart = 1;
 inline constexpr int kRobotSawAnAlert = 2;
 inline constexpr int kRobotTimedOut = 3;
 
-// Runs the app headless as a user would make one makeover: it launches, takes the photo as the
-// camera screen does (it becomes getImage and the upload screen is pushed onto a navigation stack
-// presented over the home screen), touches the next button and waits for the result screen, whose
-// image it writes to `out`. An alert on the way is printed (title and message) and ends the run,
+// Runs the app headless as a user would make one makeover, with the photo as the front camera's
+// picture: it launches, skips the advertisement and the welcome tour, touches the home page's start
+// link, the start page's woman or man and the camera screen's photo button, then the upload
+// screen's next button, and waits for the result screen, whose image it writes to `out`. An alert on the way is printed (title and message) and ends the run,
 // as does the time limit. Talks to the servers that the resources' configuration names. Answers
 // the exit code.
 int runMakeoverRobot(const MakeoverRobotOptions& options);

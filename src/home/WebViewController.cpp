@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "home/HtmlBundleSlot.h"
+#include "makeover/StartPage.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/FileSystem.h"
@@ -170,7 +171,13 @@ void WebViewController::alertViewClickedButtonAtIndex(platform::UIAlertView& /*a
 bool WebViewController::shouldStartLoadWithRequest(platform::UIWebView& /*webView*/, const std::string& url,
                                                    platform::UIWebViewNavigationType /*type*/) {
     const std::vector<std::string_view> parts = splitAtColons(url);
-    return parts.size() < 2 || parts[0] != "command";
+    if (parts.size() < 2 || parts[0] != "command") {
+        return true;
+    }
+    if (parts[1] == "startMakeUp") {
+        presentViewController(platform::UINavigationController::initWithRootViewController(makeStartPage()), true);
+    }
+    return false;
 }
 
 void WebViewController::webViewDidStartLoad(platform::UIWebView& /*webView*/) {

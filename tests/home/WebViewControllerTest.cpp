@@ -9,6 +9,7 @@
 
 #include "HomeScreenTestSupport.h"
 #include "home/HtmlBundleSlot.h"
+#include "makeover/ViewController.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/FileSystem.h"
@@ -142,6 +143,7 @@ TEST_F(HomePage, HomeButtonLoadsTheHomePageFromAnyDepth) {
 struct CommandCase {
     const char* link;
     bool loads;
+    bool opensStartPage;
 };
 
 class PageCommand : public HomePage, public ::testing::WithParamInterface<CommandCase> {};
@@ -153,6 +155,12 @@ TEST_P(PageCommand, CommandAddressesNeverLoadNorMoveTheCount) {
     tapElement(GetParam().link);
 
     EXPECT_EQ(log.contains("webViewDidStartLoad"), GetParam().loads);
+    const auto presented = std::dynamic_pointer_cast<platform::UINavigationController>(home()->presentedViewController());
+    EXPECT_EQ(presented != nullptr, GetParam().opensStartPage);
+    if (presented) {
+        ASSERT_EQ(presented->viewControllers().size(), 1u);
+        EXPECT_NE(std::dynamic_pointer_cast<ViewController>(presented->viewControllers().front()), nullptr);
+    }
     if (!GetParam().loads) {
         EXPECT_EQ(currentAddress(), bundleAddress("index.html"));
         EXPECT_EQ(home()->webLoadCount(), 1);
@@ -161,8 +169,8 @@ TEST_P(PageCommand, CommandAddressesNeverLoadNorMoveTheCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, PageCommand,
-                         ::testing::Values(CommandCase{"#start", false}, CommandCase{"#start-more", false},
-                                           CommandCase{"#other", false}, CommandCase{"#commands", true}));
+                         ::testing::Values(CommandCase{"#start", false, true}, CommandCase{"#start-more", false, true},
+                                           CommandCase{"#other", false, false}, CommandCase{"#commands", true, false}));
 
 struct ShopCase {
     const char* link;

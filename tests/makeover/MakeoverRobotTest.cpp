@@ -11,6 +11,8 @@
 #include "InProcessReferenceServer.h"
 #include "UploadScreenHarness.h"
 #include "app/MakeoverRobot.h"
+#include "diagnostics/ActionLogMessages.h"
+#include "platform/camera/PortraitPictures.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
@@ -84,10 +86,29 @@ TEST_F(MakeoverRobotRun, WritesTheFirstResultImageOfTheReferenceServerToItsFile)
 
     ASSERT_EQ(status, velorin::kRobotSucceeded) << errors;
     const cv::Mat result = cv::imread(work.file("result.jpg"));
-    const cv::Mat photo = cv::imread(fixture("astronaut.jpg"));
     ASSERT_FALSE(result.empty());
-    EXPECT_EQ(result.size(), photo.size());
-    EXPECT_GT(cv::norm(result, photo, cv::NORM_L1), 0) << "the brows are tried on";
+    // The camera's still of the photo: its centre in the screen's portrait proportions, mirrored.
+    const cv::Mat photo = cv::imread(fixture("astronaut.jpg"));
+    cv::Mat still;
+    cv::flip(photo(platform::portraitRegion(photo.size(), 375.0 / 667.0)), still, 1);
+    ASSERT_EQ(result.size(), still.size());
+    EXPECT_GT(cv::norm(result, still, cv::NORM_L1), 0) << "the brows are tried on";
+
+    // The way a user goes, as the action log saw it.
+    std::vector<std::string> steps;
+    for (const std::string& message : velorin::testing::actionLogMessages()) {
+        for (const char* step : {"Action:hiddenWelcomeAd", "Action:startBtnPressed:", "Page:ViewController",
+                                 "Action:GetWomanTemplates:", "Page:GPUCameraViewController", "Action:TakePhoto:",
+                                 "Page:CourseViewController", "Action:nextBtnPressed:"}) {
+            if (message == step && (steps.empty() || steps.back() != step)) {
+                steps.push_back(step);
+            }
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"Action:hiddenWelcomeAd", "Action:startBtnPressed:",
+                                               "Page:ViewController", "Action:GetWomanTemplates:",
+                                               "Page:GPUCameraViewController", "Action:TakePhoto:",
+                                               "Page:CourseViewController", "Action:nextBtnPressed:"}));
 }
 
 TEST_F(MakeoverRobotRun, PrintsTheAlertAndFailsForAPhotoWithoutAFace) {
