@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -52,25 +53,70 @@ mode_t modeForReplacing(const std::string& path) {
     return 0644;
 }
 
+std::string folderOf(const fs::path& target) {
+    return target.has_parent_path() ? target.parent_path().string() : ".";
+}
+
+// Writes the bytes to a new hidden temporary file in the folder and syncs it; answers its path, or
+// nothing with errno set (no file is left behind).
+std::optional<std::string> writeTemporary(const std::string& folder, const std::string& name, const void* data,
+                                          std::size_t size, mode_t mode) {
+    std::string temporary = joinPath(folder, "." + name + ".XXXXXX");
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    written = (::close(fd) == 0) && written;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        errno = writeError != 0 ? writeError : EIO;
+        return std::nullopt;
+    }
+    return temporary;
+}
+
 bool writeAtomically(const std::string& path, const void* data, std::size_t size) {
     const fs::path target(path);
     if (!target.has_filename()) {
         return false;
     }
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    std::string temporary = joinPath(folder, "." + target.filename().string() + ".XXXXXX");
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const std::string folder = folderOf(target);
+    const auto temporary = writeTemporary(folder, target.filename().string(), data, size, modeForReplacing(path));
+    if (!temporary) {
         return false;
     }
-    bool written = ::fchmod(fd, modeForReplacing(path)) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
-    written = (::close(fd) == 0) && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (::rename(temporary->c_str(), path.c_str()) != 0) {
+        ::unlink(temporary->c_str());
         return false;
     }
     syncFolder(folder);
     return true;
+}
+
+// Moves the file to `path` unless something is there already (EEXIST then). File systems without
+// the kernel's no-replace rename get a hard link, and those without hard links a look first.
+bool renameWithoutReplacing(const std::string& from, const std::string& path) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    if (::link(from.c_str(), path.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) {
+        return false;
+    }
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -156,6 +202,33 @@ bool writeFileAtomically(const std::string& path, const Bytes& bytes) {
 
 bool writeFileAtomically(const std::string& path, std::string_view text) {
     return writeAtomically(path, text.data(), text.size());
+}
+
+NewFileOutcome writeNewFileAtomically(const std::string& path, const Bytes& bytes, std::string* error) {
+    const auto fail = [&](NewFileOutcome outcome) {
+        if (error != nullptr) {
+            *error = std::error_code(errno, std::generic_category()).message();
+        }
+        return outcome;
+    };
+    const fs::path target(path);
+    if (!target.has_filename()) {
+        errno = EINVAL;
+        return fail(NewFileOutcome::Failed);
+    }
+    const std::string folder = folderOf(target);
+    const auto temporary = writeTemporary(folder, target.filename().string(), bytes.data(), bytes.size(), 0644);
+    if (!temporary) {
+        return fail(NewFileOutcome::Failed);
+    }
+    if (!renameWithoutReplacing(*temporary, path)) {
+        const int renameError = errno;
+        ::unlink(temporary->c_str());
+        errno = renameError;
+        return fail(renameError == EEXIST ? NewFileOutcome::Exists : NewFileOutcome::Failed);
+    }
+    syncFolder(folder);
+    return NewFileOutcome::Written;
 }
 
 bool appendToFile(const std::string& path, std::string_view bytes) {

@@ -22,6 +22,11 @@ std::optional<Bytes> readFile(const std::string& path, std::size_t limit = kDefa
 // Writes to a temporary file beside the path, then renames it into place.
 bool writeFileAtomically(const std::string& path, const Bytes& bytes);
 bool writeFileAtomically(const std::string& path, std::string_view text);
+enum class NewFileOutcome { Written, Exists, Failed };
+// Like writeFileAtomically, but never replaces a file: when the path is taken, nothing changes and
+// the answer is Exists. A reader finds the whole file or none. On failure, fills the error text
+// (the system's reason) when asked.
+NewFileOutcome writeNewFileAtomically(const std::string& path, const Bytes& bytes, std::string* error = nullptr);
 // Opens an existing file, writes at its end and closes it.
 bool appendToFile(const std::string& path, std::string_view bytes);
 // The same, telling a missing file apart from a failed write, so a caller that creates the file

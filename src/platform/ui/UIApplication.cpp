@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/image/PhotoAlbum.h"
 #include "platform/runtime/ProgramLauncher.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/UserDefaults.h"
@@ -110,6 +111,7 @@ void terminateApplication() {
         delegate->willTerminate(application);
     }
     UserDefaults::standard().synchronize();
+    PhotoAlbum::shared().waitUntilWritten();
     // The screens leave the window now, stopping what their threads still do (a camera, a face
     // finder) while every library is there, rather than during the process's own teardown.
     if (const auto window = application.keyWindow()) {

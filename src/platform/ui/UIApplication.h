@@ -99,9 +99,10 @@ private:
 bool runApplication(std::shared_ptr<UIApplicationDelegate> delegate, const Map& launchOptions = {});
 
 // The end of the process: tells the delegate the app is about to terminate, then writes the user
-// defaults that still wait for their delayed write, so no change made just before is lost; then
-// takes the screens off the key window (presented ones first) and drops the work the main run
-// loop still holds, so that the app's own threads end before the process does.
+// defaults that still wait for their delayed write and lets the photo album finish its writes, so no
+// change made just before is lost; then takes the screens off the key window (presented ones first)
+// and drops the work the main run loop still holds, so that the app's own threads end before the
+// process does.
 void terminateApplication();
 
 }  // namespace platform

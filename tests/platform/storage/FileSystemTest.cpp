@@ -228,3 +228,36 @@ INSTANTIATE_TEST_SUITE_P(Parts, JoinPath,
                                          JoinCase{"", "file", "file"},
                                          JoinCase{"/data", "", "/data"},
                                          JoinCase{"data", "sub/file", "data/sub/file"}));
+
+TEST(FileSystem, NewFileIsWrittenWholeWhereNoneWas) {
+    testsupport::TempDir dir;
+    const Bytes bytes{'J', 'P', 'E', 'G', 0, 255};
+
+    EXPECT_EQ(platform::writeNewFileAtomically(dir.file("a.jpg"), bytes), platform::NewFileOutcome::Written);
+
+    EXPECT_EQ(platform::readFile(dir.file("a.jpg")), bytes);
+    EXPECT_EQ(sortedListing(dir.path()), std::vector<std::string>{"a.jpg"});
+}
+
+TEST(FileSystem, NewFileNeverReplacesOneAlreadyThere) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("a.jpg"), std::string_view("the first picture")));
+
+    std::string error;
+    EXPECT_EQ(platform::writeNewFileAtomically(dir.file("a.jpg"), Bytes{'x'}, &error), platform::NewFileOutcome::Exists);
+
+    EXPECT_EQ(readText(dir.file("a.jpg")), "the first picture");
+    EXPECT_EQ(sortedListing(dir.path()), std::vector<std::string>{"a.jpg"});
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(FileSystem, NewFileInAMissingFolderFailsWithTheSystemsReason) {
+    testsupport::TempDir dir;
+    std::string error;
+
+    EXPECT_EQ(platform::writeNewFileAtomically(dir.file("missing/a.jpg"), Bytes{'x'}, &error),
+              platform::NewFileOutcome::Failed);
+
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(sortedListing(dir.path()), std::vector<std::string>{});
+}
