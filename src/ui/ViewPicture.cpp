@@ -1,6 +1,7 @@
 #include "ui/ViewPicture.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/render/DeviceRegionCache.h"
 #include "platform/render/DrawContext.h"
@@ -12,7 +13,9 @@
 
 namespace velorin {
 
-platform::UIImagePtr pictureOfView(platform::UIView& view) {
+namespace {
+
+platform::UIImagePtr drawPicture(platform::UIView& view, const std::optional<platform::Rect>& clip) {
     const double scale = platform::UIScreen::mainScreen().scale();
     const platform::Rect frame = view.frame();
     const int width = static_cast<int>(std::ceil(frame.size.width * scale - 1e-6));
@@ -30,6 +33,10 @@ platform::UIImagePtr pictureOfView(platform::UIView& view) {
     platform::TextPainter text;
     cairo_t* cairo = cairo_create(surface.cairoSurface());
     cairo_scale(cairo, scale, scale);
+    if (clip) {
+        cairo_rectangle(cairo, clip->minX(), clip->minY(), clip->size.width, clip->size.height);
+        cairo_clip(cairo);
+    }
     // The view is drawn in its superview's coordinates: its frame's corner goes to the bitmap's.
     cairo_translate(cairo, -frame.minX(), -frame.minY());
     platform::DrawContext context{cairo, scale, platform::now(), images, text, regions};
@@ -38,6 +45,14 @@ platform::UIImagePtr pictureOfView(platform::UIView& view) {
     cairo_destroy(cairo);
     cairo_surface_flush(surface.cairoSurface());
     return platform::UIImage::imageWithPixels(surface.toRGBA(), scale);
+}
+
+}  // namespace
+
+platform::UIImagePtr pictureOfView(platform::UIView& view) { return drawPicture(view, std::nullopt); }
+
+platform::UIImagePtr pictureOfView(platform::UIView& view, const platform::Rect& clip) {
+    return drawPicture(view, clip);
 }
 
 }  // namespace velorin
