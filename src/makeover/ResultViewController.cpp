@@ -5,8 +5,10 @@
 #include "config/loadParameterPlist.h"
 #include "diagnostics/LogWithJson.h"
 #include "home/WebViewController.h"
+#include "makeover/AdviseViewController.h"
 #include "makeover/ImageAddress.h"
 #include "makeover/MakeoverRequests.h"
+#include "makeover/ProductLink.h"
 #include "makeover/ResultTexts.h"
 #include "makeover/StartPage.h"
 #include "platform/clients/AnalyticsClient.h"
@@ -24,12 +26,6 @@ namespace {
 constexpr std::string_view kPageName = "PageFive";
 constexpr const char* kWaitingText = "处理中，请稍后！";
 constexpr const char* kCheckNetworkMessage = "请检查网络信号";
-
-// Only web pages leave the app: the product link comes from the server, and a desktop would hand
-// any other scheme to whatever program claims it.
-bool isWebAddress(std::string_view address) {
-    return address.starts_with("http://") || address.starts_with("https://");
-}
 
 template <class View>
 void setHidden(const std::weak_ptr<View>& outlet, bool hidden) {
@@ -58,6 +54,7 @@ const platform::ActionTable<ResultViewController>& resultActions() {
         {"ThicknessBtn:", &Screen::ThicknessBtn},
         {"AdjustBrow:", &Screen::AdjustBrow},
         {"SaveAndShareBtn:", &Screen::SaveAndShareBtn},
+        {"dismissPopup", &Screen::dismissPopup},
         {"browLineBtnPressed:", &Screen::browLineBtnPressed},
         {"productIntroduce:", &Screen::productIntroduce},
         {"adviseView:", &Screen::adviseView},
@@ -160,6 +157,7 @@ void ResultViewController::viewDidLoad() {
     showBrowNowInfo();
     loadTableViewScore();
     loadMainButton();
+    loadExitSavePageTouch();
     showProgressHUD();
 
     readyBrowLineFlag_ = false;
@@ -440,18 +438,15 @@ void ResultViewController::clickCommunity() {
 
 void ResultViewController::adviseView() {
     sendAnalyticsEvent("advise");
-    platform::systemLog("the advice screen is not part of this build");
+    if (const auto stack = navigationController()) {
+        stack->pushViewController(std::make_shared<AdviseViewController>(), true);
+    }
 }
 
 void ResultViewController::productIntroduce() {
     sendAnalyticsEvent("productBtn");
     sendAnalyticsEvent("EnterTaobao");
-    const std::string& address = delegateShareData_->purhaseURL();
-    if (!isWebAddress(address)) {
-        platform::systemLog("the product link is no web address: \"" + address + "\"");
-        return;
-    }
-    platform::UIApplication::sharedApplication().openURL(address);
+    openProductLink(delegateShareData_->purhaseURL());
 }
 
 void ResultViewController::navHomeBtnPressed() {
@@ -481,10 +476,6 @@ void ResultViewController::presentInNewStack(std::shared_ptr<platform::UIViewCon
 void ResultViewController::ReTakePhoto() {
     sendAnalyticsEvent("takePhotoAgain");
     presentInNewStack(makeStartPage());
-}
-
-void ResultViewController::SaveAndShareBtn() {
-    // Saving to the photo album and the save-and-share popup come with the save entry.
 }
 
 void ResultViewController::alertViewClickedButtonAtIndex(platform::UIAlertView& alertView, int buttonIndex) {

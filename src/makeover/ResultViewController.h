@@ -17,6 +17,7 @@
 #include "platform/ui/UIPinchGestureRecognizer.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UITableView.h"
+#include "platform/ui/PopupPresenter.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 
@@ -41,7 +42,8 @@ class ResultViewController : public platform::UIViewController,
                              public platform::UITableViewDataSource,
                              public platform::UITableViewDelegate,
                              public platform::HttpRequestDelegate,
-                             public platform::UIAlertViewDelegate {
+                             public platform::UIAlertViewDelegate,
+                             public platform::UIGestureRecognizerDelegate {
 public:
     static constexpr int kNetFailedAlertTag = 1112;
     static constexpr int kUnsavedAlertTag = 1113;
@@ -75,7 +77,18 @@ public:
     void browNowBtnPressed();
     void navHomeBtnPressed();
     void clickCommunity();
+
+    // Saving and the popup (ResultViewController+Save.cpp): the save button writes the result (and,
+    // with the second settings switch on, the photo as taken first) to the photo album and shows
+    // the save-and-share popup; a tap beside the popup closes it, and 3 s later the rating prompt
+    // may follow.
     void SaveAndShareBtn();
+    void loadExitSavePageTouch();
+    bool gestureRecognizerShouldReceiveTouch(platform::UIGestureRecognizer& recognizer,
+                                             const platform::UITouch& touch) override;
+    void dismissPopup();
+    void evaluationPopup();
+    platform::PopupPresenter& popupPresenter() { return *popupPresenter_; }
 
     // The image view's gestures.
     void pinchView(platform::UIPinchGestureRecognizer& recognizer);
@@ -221,6 +234,7 @@ private:
     std::shared_ptr<platform::AudioPlayer> loadVoice_;
     std::shared_ptr<platform::UIViewController> communityViewController_;
     std::shared_ptr<platform::UINavigationController> navController_;
+    std::unique_ptr<platform::PopupPresenter> popupPresenter_;
     std::shared_ptr<platform::UIAlertView> netFailedAlert_;
     // The undo point of a panel: the brow settings and the result image on show when it opened.
     struct TempleInfo {
