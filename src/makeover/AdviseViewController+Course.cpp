@@ -41,6 +41,23 @@ void AdviseViewController::getAllCoursePic() {
     }
 }
 
+// When every exchange has ended and a picture is still missing, nothing would come to take the
+// spinner away: the missing pictures are asked for again, and their answers end the wait.
+void AdviseViewController::askAgainForMissingCoursePictures() {
+    if (!running_.empty()) {
+        return;
+    }
+    if (!readyBheadFlag_) {
+        getCoursePic(CoursePicture::BrowHead);
+    }
+    if (!readyBtailFlag_) {
+        getCoursePic(CoursePicture::BrowTail);
+    }
+    if (running_.empty()) {
+        HUD_->hide(true);
+    }
+}
+
 void AdviseViewController::getCoursePic(CoursePicture picture) {
     const std::shared_ptr<platform::FormDataRequest> request = makeCoursePathRequest(parameter_, picture);
     if (!request) {

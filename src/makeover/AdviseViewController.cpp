@@ -189,6 +189,7 @@ void AdviseViewController::makeUpBrowCoursePic() {
     } else {
         bheadBtailFlag_ = true;
         HUD_->show(true);
+        askAgainForMissingCoursePictures();
     }
 }
 

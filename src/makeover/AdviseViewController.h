@@ -77,6 +77,7 @@ public:
     bool readyBheadFlag() const { return readyBheadFlag_; }
     bool readyBtailFlag() const { return readyBtailFlag_; }
     bool bheadBtailFlag() const { return bheadBtailFlag_; }
+    bool exchangesRunning() const { return !running_.empty(); }
     std::shared_ptr<platform::UIImageView> topPic() const { return topPic_.lock(); }
     std::shared_ptr<platform::UILabel> faceTypeText() const { return faceTypeText_.lock(); }
     std::shared_ptr<platform::UILabel> faceFeatureText() const { return faceFeatureText_.lock(); }
@@ -96,6 +97,7 @@ private:
     void showProgressHUD();
     void loadPageScrollView();
     void getCoursePic(CoursePicture picture);
+    void askAgainForMissingCoursePictures();
     void getBrowLinePicture(const std::string& path, CoursePicture picture);
     void coursePictureArrived(const platform::HttpRequest& request, CoursePicture picture);
     void start(const std::shared_ptr<platform::HttpRequest>& request);

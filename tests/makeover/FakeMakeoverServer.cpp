@@ -14,6 +14,9 @@ FakeMakeoverServer::FakeMakeoverServer() {
     server.Post("/makeup", [this](const auto& request, auto& response) { serve(Place::MakeUp, request, response); });
     // Brow-line paths keep their "/" behind the download address's own: "//files/…".
     server.Get(R"(/{1,2}files/.+)", [this](const auto& request, auto& response) { serve(Place::Image, request, response); });
+    server.Post("/course", [this](const auto& request, auto& response) { serve(Place::Course, request, response); });
+    server.Get(R"(/{1,2}pictures/.+)",
+               [this](const auto& request, auto& response) { serve(Place::CoursePicture, request, response); });
     server.Get("/probe", [](const auto&, auto& response) { response.set_content("", "text/plain"); });
     loopback_.start();
 }
@@ -79,10 +82,10 @@ void FakeMakeoverServer::serve(Place place, const httplib::Request& request, htt
         }
     }
     std::unique_lock lock(mutex_);
-    received_.push_back(std::move(record));
+    received_.push_back(record);
     PlaceState& state = places_[place];
     released_.wait(lock, [&] { return !state.held || stopping_; });
-    const Answer answer = state.answers.front();
+    const Answer answer = state.answers.empty() ? answerFromTheRequest(place, record) : state.answers.front();
     if (state.answers.size() > 1) {
         state.answers.pop_front();
     }
@@ -113,5 +116,29 @@ const std::string& FakeMakeoverServer::imageBytes() {
 }
 
 Answer FakeMakeoverServer::image() { return {200, imageBytes(), "image/jpeg"}; }
+
+std::array<std::uint8_t, 4> FakeMakeoverServer::coursePictureColour(const std::string& name) {
+    if (name == "bheadURL") {
+        return {220, 30, 40, 255};
+    }
+    if (name == "btailURL") {
+        return {30, 60, 220, 255};
+    }
+    return {128, 128, 128, 255};
+}
+
+Answer FakeMakeoverServer::answerFromTheRequest(Place place, const Received& request) {
+    if (place == Place::Course) {
+        const auto found = request.fields.find("trans_data");
+        return {200, "/pictures/" + (found != request.fields.end() ? found->second : std::string()) + ".png",
+                "text/plain"};
+    }
+    const std::string file = request.path.substr(request.path.rfind('/') + 1);
+    const std::array<std::uint8_t, 4> colour = coursePictureColour(file.substr(0, file.find('.')));
+    const cv::Mat picture(coursePictureHeight, coursePictureWidth, CV_8UC3, cv::Scalar(colour[2], colour[1], colour[0]));
+    std::vector<std::uint8_t> encoded;
+    cv::imencode(".png", picture, encoded);
+    return {200, std::string(encoded.begin(), encoded.end()), "image/png"};
+}
 
 }  // namespace uploadscreen

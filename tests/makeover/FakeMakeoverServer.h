@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -32,13 +34,17 @@ struct Received {
 
 // A makeover server on 127.0.0.1 that answers exactly what a test tells it: the photo upload at
 // "/upload", the makeover request at "/makeup" and the images below "/files/" (brow lines below
-// "//files/", as their path follows the download address whole); "/probe" answers at
+// "//files/", as their path follows the download address whole), the course-picture paths at
+// "/course" and the course pictures below "/pictures/"; "/probe" answers at
 // once and is not recorded. Each place answers
-// from its queue, oldest first, and with its last answer once the queue is down to one. A place can
-// be held: its requests wait, after they have been recorded, until the test lets them go.
+// from its queue, oldest first, and with its last answer once the queue is down to one. The two
+// course places start with an empty queue and then answer from the request: the path
+// "/pictures/<trans_data>.png", and a PNG of coursePictureSize in the colour coursePictureColour
+// gives the name. A place can be held: its requests wait, after they have been recorded, until the
+// test lets them go.
 class FakeMakeoverServer {
 public:
-    enum class Place { Upload, MakeUp, Image };
+    enum class Place { Upload, MakeUp, Image, Course, CoursePicture };
 
     FakeMakeoverServer();
     ~FakeMakeoverServer();
@@ -62,6 +68,11 @@ public:
     // A small JPEG picture.
     static Answer image();
     static const std::string& imageBytes();
+    // What the course places answer by themselves.
+    static constexpr int coursePictureWidth = 48;
+    static constexpr int coursePictureHeight = 32;
+    // Red for "bheadURL", blue for "btailURL", grey for any other name; RGBA.
+    static std::array<std::uint8_t, 4> coursePictureColour(const std::string& name);
 
 private:
     struct PlaceState {
@@ -70,6 +81,7 @@ private:
     };
 
     void serve(Place place, const httplib::Request& request, httplib::Response& response);
+    static Answer answerFromTheRequest(Place place, const Received& request);
 
     mutable std::mutex mutex_;
     std::condition_variable released_;
