@@ -47,39 +47,45 @@ void SaveViewController::sendAnalyticsEvent(std::string_view name) {
 
 void SaveViewController::sharePrepare(bool toChat) {
     const platform::UIImagePtr picture = getCappureImg();
-    platform::WeChatClient& weChat = delegateShareData_->clients().weChat;
-    if (!weChat.isWXAppInstalled()) {
-        alertView();
+    if (!weChatIsThere()) {
         return;
     }
-    platform::WeChatSendRequest request;
-    request.bText = false;
-    request.scene = toChat ? platform::WeChatScene::Session : platform::WeChatScene::Timeline;
-    request.message.thumbImage = thumbImageWithImage(picture, kImageThumbLimit);
+    platform::WeChatMediaMessage message;
+    message.thumbImage = thumbImageWithImage(picture, kImageThumbLimit);
     std::optional<platform::Bytes> jpeg = picture ? platform::UIImageJPEGRepresentation(*picture, 1.0) : std::nullopt;
-    request.message.mediaObject = platform::WeChatImageObject{jpeg.value_or(platform::Bytes{})};
-    if (!weChat.sendReq(request)) {
-        platform::systemLog("the picture could not be handed to WeChat");
-    }
+    message.mediaObject = platform::WeChatImageObject{jpeg.value_or(platform::Bytes{})};
+    sendToWeChat(std::move(message), toChat ? platform::WeChatScene::Session : platform::WeChatScene::Timeline);
 }
 
 void SaveViewController::clickImage() { shareImgAndLinking(); }
 
 void SaveViewController::shareImgAndLinking() {
-    platform::WeChatClient& weChat = delegateShareData_->clients().weChat;
-    if (!weChat.isWXAppInstalled()) {
-        alertView();
+    if (!weChatIsThere()) {
         return;
     }
+    platform::WeChatMediaMessage message;
+    message.title = "Velorin-App";
+    message.description = "你也来试试吧！";
+    message.thumbImage = thumbImageWithImage(delegateShareData_->makeUpImage(), kLinkThumbLimit);
+    message.mediaObject = platform::WeChatWebpageObject{kStorePageAddress};
+    sendToWeChat(std::move(message), platform::WeChatScene::Session);
+}
+
+bool SaveViewController::weChatIsThere() {
+    if (delegateShareData_->clients().weChat.isWXAppInstalled()) {
+        return true;
+    }
+    alertView();
+    return false;
+}
+
+void SaveViewController::sendToWeChat(platform::WeChatMediaMessage message, platform::WeChatScene scene) {
     platform::WeChatSendRequest request;
     request.bText = false;
-    request.scene = platform::WeChatScene::Session;
-    request.message.title = "Velorin-App";
-    request.message.description = "你也来试试吧！";
-    request.message.thumbImage = thumbImageWithImage(delegateShareData_->makeUpImage(), kLinkThumbLimit);
-    request.message.mediaObject = platform::WeChatWebpageObject{kStorePageAddress};
-    if (!weChat.sendReq(request)) {
-        platform::systemLog("the link card could not be handed to WeChat");
+    request.scene = scene;
+    request.message = std::move(message);
+    if (!delegateShareData_->clients().weChat.sendReq(request)) {
+        platform::systemLog("the share could not be handed to WeChat");
     }
 }
 

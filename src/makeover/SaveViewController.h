@@ -100,6 +100,9 @@ private:
     std::string currentTemplateId() const;
     platform::Size popupSize();
     void sendAnalyticsEvent(std::string_view name);
+    // Shows the install alert when WeChat is not there.
+    bool weChatIsThere();
+    void sendToWeChat(platform::WeChatMediaMessage message, platform::WeChatScene scene);
 
     std::shared_ptr<AppDelegate> delegateShareData_;
     ParameterTable parameter_;

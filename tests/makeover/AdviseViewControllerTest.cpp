@@ -115,6 +115,17 @@ protected:
 
     bool spinnerShown() const { return advice->HUD()->isShown(); }
 
+    // The picture area shows `shows`: "bheadURL" or "btailURL" (a course picture), "line" (the
+    // template's brow line) or "result".
+    void expectThePictureAreaShows(const std::string& shows) const {
+        const platform::UIImagePtr expected = shows == "line" ? browLine : shows == "result" ? result : nullptr;
+        if (expected) {
+            EXPECT_EQ(advice->browLineImg()->image(), expected);
+        } else {
+            EXPECT_EQ(middleOf(advice->browLineImg()->image()), colourOf(shows.c_str())) << shows;
+        }
+    }
+
     std::vector<std::string> analyticsEntries(const char* type) const {
         std::vector<std::string> pages;
         for (const platform::Value& entry : analytics.journal().entries()) {
@@ -270,7 +281,6 @@ TEST_F(AdviceScreenTest, TheAdviceTabBringsTheTextsBack) {
 
 struct PageCase {
     int page;
-    // "bheadURL", "btailURL", "line" or "result".
     const char* shows;
 };
 
@@ -286,13 +296,7 @@ TEST_P(CoursePage, ComingToRestOnAPageShowsItsPicture) {
     swipePagerTo(GetParam().page);
 
     ASSERT_EQ(advice->PScrollView()->currentPage(), GetParam().page);
-    const std::string shows = GetParam().shows;
-    const platform::UIImagePtr expected = shows == "line" ? browLine : shows == "result" ? result : nullptr;
-    if (expected) {
-        EXPECT_EQ(advice->browLineImg()->image(), expected);
-    } else {
-        EXPECT_EQ(middleOf(advice->browLineImg()->image()), colourOf(GetParam().shows));
-    }
+    expectThePictureAreaShows(GetParam().shows);
     EXPECT_TRUE(log.contains("2click cell at " + std::to_string(GetParam().page)));
 }
 
@@ -315,14 +319,7 @@ TEST_P(ScrollOffset, ThePageIsTheOffsetOverTheWidthCutTowardZero) {
 
     advice->scrollViewDidEndScrolling(*pager);
 
-    const std::string shows = GetParam().shows;
-    if (shows == "line") {
-        EXPECT_EQ(advice->browLineImg()->image(), browLine);
-    } else if (shows == "result") {
-        EXPECT_EQ(advice->browLineImg()->image(), result);
-    } else {
-        EXPECT_EQ(middleOf(advice->browLineImg()->image()), colourOf(GetParam().shows));
-    }
+    expectThePictureAreaShows(GetParam().shows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ScrollOffset,

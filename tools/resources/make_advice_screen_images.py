@@ -12,19 +12,15 @@ every run.
 import json
 import math
 import subprocess
-import sys
 import tempfile
 from pathlib import Path
 
 from make_parameter_plist import MAN_TEMPLATES, WOMAN_TEMPLATES
 from make_result_screen_images import TEMPLATES, brow_coverage, draw_brow, pill, read_png
-from make_upload_screen_images import SCALE, Canvas, brow
+from make_save_popup_images import vertical_gradient
+from make_upload_screen_images import (PAPER, ROSE, ROSE_DARK, ROSE_PALE, SCALE, WHITE, Canvas, brow,
+                                       write_pictures)
 
-ROSE = (226, 92, 120)
-ROSE_DARK = (190, 64, 94)
-ROSE_PALE = (250, 222, 229)
-PAPER = (253, 241, 243)
-WHITE = (255, 255, 255)
 INK = (90, 58, 66)
 SOFT_INK = (150, 126, 134)
 GREY = (176, 166, 170)
@@ -54,16 +50,6 @@ def text(canvas, words, x, y, size, colour, bold=False):
             if channels == 4 and pixel[3] and 0 <= px < canvas.width and 0 <= py < canvas.height:
                 canvas.blend(px, py, pixel[:3], pixel[3] / 255)
     return len(rows[0]) / SCALE if rows else 0
-
-
-def vertical_gradient(size, top, bottom):
-    canvas = Canvas(*size)
-    for y in range(canvas.height):
-        t = y / max(1, canvas.height - 1)
-        colour = [top[i] + (bottom[i] - top[i]) * t for i in range(3)] + [255]
-        for x in range(canvas.width):
-            canvas.pixels[y * canvas.width + x] = list(colour)
-    return canvas
 
 
 def dashed(canvas, colour, start, end, width=1.6, dash=5, gap=3.5):
@@ -128,25 +114,20 @@ def course_page(step, title, lines, diagram):
     return canvas
 
 
-def head_diagram(canvas):
-    face_patch(canvas)
-    brow(canvas, BROW_LEFT + 4, BROW_TOP, 78, mirrored=False, colour=GREY)
-    end = guide_through(canvas, INNER, 26)
-    point(canvas, (end[0], 30))
+def guide_diagram(through, reach_y, mark):
+    """The brow in grey over the eye, the guide from the nose wing through a point of the eye, and the
+    point of the brow it finds, `mark` (dx, y) from the guide's end."""
+    def draw(canvas):
+        face_patch(canvas)
+        brow(canvas, BROW_LEFT + 4, BROW_TOP, 78, mirrored=False, colour=GREY)
+        end = guide_through(canvas, through, reach_y)
+        point(canvas, (end[0] + mark[0], mark[1]))
+    return draw
 
 
-def peak_diagram(canvas):
-    face_patch(canvas)
-    brow(canvas, BROW_LEFT + 4, BROW_TOP, 78, mirrored=False, colour=GREY)
-    end = guide_through(canvas, (PUPIL[0] + 8, PUPIL[1]), 18)
-    point(canvas, (end[0] + 1, 21))
-
-
-def tail_diagram(canvas):
-    face_patch(canvas)
-    brow(canvas, BROW_LEFT + 4, BROW_TOP, 78, mirrored=False, colour=GREY)
-    end = guide_through(canvas, OUTER, 24)
-    point(canvas, (end[0], 26))
+head_diagram = guide_diagram(INNER, 26, (0, 30))
+peak_diagram = guide_diagram((PUPIL[0] + 8, PUPIL[1]), 18, (1, 21))
+tail_diagram = guide_diagram(OUTER, 24, (0, 26))
 
 
 def flat_tail_diagram(canvas):
@@ -217,7 +198,7 @@ def product_page():
 
 
 def header(template_id, name, coverage):
-    canvas = vertical_gradient(HEADER, ROSE_PALE, PAPER)
+    canvas = vertical_gradient(*HEADER, ROSE_PALE, PAPER)
     for i, x in enumerate(range(-20, 400, 46)):
         canvas.ellipse(WHITE + (40,), x, 20 + (i % 3) * 48, 16, 16)
     canvas.rounded_rect(WHITE + (210,), 16, 26, 190, 98, 18)
@@ -281,10 +262,7 @@ PICTURES = {
 
 
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "resources/images/advice"
-    out.mkdir(parents=True, exist_ok=True)
-    for name, draw in PICTURES.items():
-        (out / f"{name}@2x.png").write_bytes(draw().png())
+    out = write_pictures(PICTURES, "advice")
     names = {template_id: words[0] for template_id, words in {**WOMAN_TEMPLATES, **MAN_TEMPLATES}.items()}
     table = json.loads((TEMPLATES / "templates.json").read_text())
     for template_id, entry in table["templates"].items():

@@ -8,16 +8,9 @@ Only the standard library is used (the drawing helpers of make_upload_screen_ima
 the same on every run.
 """
 import math
-import sys
-from pathlib import Path
 
-from make_upload_screen_images import SCALE, Canvas
+from make_upload_screen_images import PAPER, ROSE, ROSE_PALE, WHITE, Canvas, write_pictures
 
-ROSE = (226, 92, 120)
-ROSE_DARK = (190, 64, 94)
-ROSE_PALE = (250, 222, 229)
-PAPER = (253, 241, 243)
-WHITE = (255, 255, 255)
 INK = (58, 40, 46)
 PINK = (244, 150, 170)
 GREEN = (46, 178, 96)
@@ -177,10 +170,7 @@ PICTURES = {
 
 
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "resources/images/save"
-    out.mkdir(parents=True, exist_ok=True)
-    for name, draw in PICTURES.items():
-        (out / f"{name}@2x.png").write_bytes(draw().png())
+    write_pictures(PICTURES, "save")
 
 
 if __name__ == "__main__":

@@ -264,11 +264,18 @@ PICTURES = {
 }
 
 
-def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "resources/images/upload"
+def write_pictures(pictures, folder_name):
+    """Writes each drawing as "<name>@2x.png" into the folder given on the command line, else into
+    resources/images/<folder_name>; answers the folder."""
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "resources/images" / folder_name
     out.mkdir(parents=True, exist_ok=True)
-    for name, draw in PICTURES.items():
+    for name, draw in pictures.items():
         (out / f"{name}@2x.png").write_bytes(draw().png())
+    return out
+
+
+def main():
+    write_pictures(PICTURES, "upload")
 
 
 if __name__ == "__main__":
