@@ -28,11 +28,6 @@ using Texts = std::vector<std::string>;
 
 constexpr double kHour = 3600;
 
-platform::Point centreOf(const platform::UIView& view) {
-    const platform::Rect frame = view.convertRectToView(view.bounds(), nullptr);
-    return {frame.midX(), frame.midY()};
-}
-
 // What the save entry needs around the result screen: a photo album in a fresh folder and the
 // addresses the app opens in other apps recorded.
 template <class Base>
