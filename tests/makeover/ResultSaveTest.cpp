@@ -14,7 +14,9 @@
 #include "platform/image/PhotoAlbum.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/SystemLog.h"
+#include "platform/photos/PhotoLibraryScan.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/PicturesFolder.h"
 #include "platform/storage/UserDefaults.h"
 #include "platform/ui/PopupPresenter.h"
 #include "platform/ui/UIApplication.h"
@@ -35,7 +37,7 @@ class SaveEntry : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
-        platform::PhotoAlbum::shared().setFolder(album());
+        platform::PicturesFolder::setPath(pictures_.path());
         platform::UIApplication::sharedApplication().setURLOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -44,7 +46,7 @@ protected:
 
     void TearDown() override {
         platform::PhotoAlbum::shared().waitUntilWritten();
-        platform::PhotoAlbum::shared().setFolder("");
+        platform::PicturesFolder::setPath("");
         platform::UIApplication::sharedApplication().setURLOpener(nullptr);
         Base::TearDown();
     }
@@ -144,6 +146,19 @@ TEST_F(SaveOnTheFakeServer, WithThePhotoSwitchOffWritesOnlyTheResult) {
 
     EXPECT_EQ(picturesSaved(), std::vector<cv::Size>{sizeOf(session->makeUpImage())});
     EXPECT_NE(popup(), nullptr);
+}
+
+TEST_F(SaveOnTheFakeServer, TheSavedResultIsTheNewestPictureOfThePhotoLibrary) {
+    ASSERT_NE(openResultScreen(), nullptr);
+
+    save();
+    platform::PhotoAlbum::shared().waitUntilWritten();
+
+    const auto library = platform::scanPhotoLibrary(platform::PicturesFolder::path());
+    ASSERT_TRUE(library.has_value());
+    const std::vector<platform::PhotoFile> newest = platform::newestFirst(*library);
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest.front().path.rfind(album() + "/IMG_", 0), 0u) << newest.front().path;
 }
 
 TEST_F(SaveOnTheFakeServer, AnAlbumThatCannotBeWrittenLogsOneLineAndThePopupStillShows) {

@@ -10,7 +10,7 @@
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/UserFolders.h"
+#include "platform/storage/PicturesFolder.h"
 
 namespace platform {
 
@@ -49,21 +49,7 @@ PhotoAlbum::~PhotoAlbum() {
     }
 }
 
-std::string PhotoAlbum::folder() {
-    std::lock_guard lock(mutex_);
-    if (!chosenFolder_.empty()) {
-        return chosenFolder_;
-    }
-    if (defaultFolder_.empty()) {
-        defaultFolder_ = joinPath(picturesFolder(), albumName());
-    }
-    return defaultFolder_;
-}
-
-void PhotoAlbum::setFolder(std::string folder) {
-    std::lock_guard lock(mutex_);
-    chosenFolder_ = std::move(folder);
-}
+std::string PhotoAlbum::folder() { return joinPath(PicturesFolder::path(), albumName()); }
 
 void PhotoAlbum::writeImage(UIImagePtr image) {
     Write write{std::move(image), now()};

@@ -12,7 +12,7 @@ namespace platform {
 class DispatchQueue;
 
 // The user's photo album on the desktop: a folder named after the app (the bundle's name) in the
-// user's pictures folder, where photo viewers and the app's own photo library find it.
+// user's pictures folder (PicturesFolder), where photo viewers and the app's photo library find it.
 //
 // Each picture becomes a new JPEG file named by the moment it was asked for, in local time:
 // "IMG_yyyyMMdd_HHmmss_SSS_NN.jpg", where NN tells apart pictures of one millisecond and steps
@@ -39,10 +39,8 @@ public:
     PhotoAlbum(const PhotoAlbum&) = delete;
     PhotoAlbum& operator=(const PhotoAlbum&) = delete;
 
-    // The album's folder: the one set, else "<pictures folder>/<bundle name>", looked up once.
-    std::string folder();
-    // Pictures go to `folder` from the next write on; empty text goes back to the default.
-    void setFolder(std::string folder);
+    // "<pictures folder>/<bundle name>", looked up at every write.
+    static std::string folder();
 
     void writeImage(UIImagePtr image);
     // Blocks until every write asked for before has ended.
@@ -56,8 +54,6 @@ private:
     void perform(const Write& write);
 
     std::mutex mutex_;
-    std::string chosenFolder_;
-    std::string defaultFolder_;
     std::unique_ptr<DispatchQueue> queue_;
     // Read and written on the queue only: the millisecond and number of the last name given.
     long long lastMillisecond_ = 0;

@@ -1,10 +1,13 @@
 #include "platform/storage/AppFolders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/UserFolders.h"
 
 namespace platform {
 
@@ -12,6 +15,19 @@ namespace {
 
 std::mutex rootMutex;
 std::string chosenRoot;
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16 * 1024);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return found->pw_dir;
+    }
+    return ".";
+}
 
 std::string defaultDataRoot() {
     // A relative XDG_DATA_HOME is invalid by the XDG rules and must be ignored.

@@ -48,7 +48,10 @@ std::optional<std::string> picturesFolderInUserDirs(std::string_view userDirs, c
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             value = value.substr(1, value.size() - 2);
         }
-        if (value.starts_with("$HOME")) {
+        if (value == "$HOME" || value == "$HOME/") {
+            // The XDG way of saying there is no pictures folder: none belong loose in the home folder.
+            folder.reset();
+        } else if (value.starts_with("$HOME")) {
             folder = home + std::string(value.substr(5));
         } else if (value.starts_with("/")) {
             folder = std::string(value);

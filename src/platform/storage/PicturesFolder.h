@@ -18,7 +18,8 @@ public:
 };
 
 // The pictures folder a user-dirs file names (lines such as XDG_PICTURES_DIR="$HOME/Pictures"),
-// with $HOME replaced by `home`; nothing when the file names none, or names a relative one.
+// with $HOME replaced by `home`; nothing when the file names none, names a relative one, or names
+// the home folder itself (the user has no pictures folder).
 std::optional<std::string> picturesFolderInUserDirs(std::string_view userDirs, const std::string& home);
 
 }  // namespace platform

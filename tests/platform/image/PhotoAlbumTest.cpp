@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/runtime/ScopedTimeZone.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/UserFolders.h"
+#include "platform/storage/PicturesFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -30,9 +30,12 @@ class PhotoAlbumTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::installClock(clock);
-        album.setFolder(folder());
+        platform::PicturesFolder::setPath(pictures.path());
     }
-    void TearDown() override { platform::installClock(nullptr); }
+    void TearDown() override {
+        platform::PicturesFolder::setPath("");
+        platform::installClock(nullptr);
+    }
 
     std::string folder() const { return pictures.file("Velorin"); }
 
@@ -172,13 +175,11 @@ TEST(PhotoAlbumFolder, IsTheBundleNameInTheUsersPicturesFolder) {
     const std::string previousResources = platform::Bundle::main().resourcePath();
     platform::Bundle::main().setResourcePath(VELORIN_SOURCE_RESOURCES);
 
-    platform::PhotoAlbum album;
-    EXPECT_EQ(album.folder(), home.file("Pictures/Velorin"));
-    album.setFolder("/somewhere/else");
-    EXPECT_EQ(album.folder(), "/somewhere/else");
-    album.setFolder("");
-    EXPECT_EQ(album.folder(), home.file("Pictures/Velorin"));
+    EXPECT_EQ(platform::PhotoAlbum::folder(), home.file("Pictures/Velorin"));
+    platform::PicturesFolder::setPath("/somewhere/else");
+    EXPECT_EQ(platform::PhotoAlbum::folder(), "/somewhere/else/Velorin");
 
+    platform::PicturesFolder::setPath("");
     platform::Bundle::main().setResourcePath(previousResources);
 }
 

@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         UserDirsCase{"LastLineWins", "XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "/home/mei/b"},
         UserDirsCase{"Relative", "XDG_PICTURES_DIR=\"Pictures\"\n", std::nullopt},
         UserDirsCase{"Commented", "#XDG_PICTURES_DIR=\"$HOME/x\"\n", std::nullopt},
-        UserDirsCase{"Missing", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt}),
+        UserDirsCase{"Missing", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", std::nullopt},
+        UserDirsCase{"HomeItself", "XDG_PICTURES_DIR=\"$HOME/\"\n", std::nullopt},
+        UserDirsCase{"HomeItselfAfterAFolder", "XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME\"\n",
+                     std::nullopt}),
     [](const testing::TestParamInfo<UserDirsCase>& info) { return std::string(info.param.name); });
 
 // A user-dirs file in a configuration home of the test's own.
