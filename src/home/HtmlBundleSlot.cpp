@@ -1,7 +1,5 @@
 #include "home/HtmlBundleSlot.h"
 
-#include <filesystem>
-
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
@@ -13,13 +11,10 @@ namespace {
 
 platform::UIImagePtr imageInFolder(const std::string& folder, std::string_view relativeName) {
     const std::string base = platform::joinPath(folder, std::string(relativeName));
-    for (const char* suffix : {"@2x.png", ".png", "@2x.jpg", ".jpg"}) {
-        if (const std::string path = base + suffix; platform::fileExists(path)) {
+    for (const char* suffix : {"", "@2x.png", ".png", "@2x.jpg", ".jpg"}) {
+        if (const std::string path = base + suffix; platform::fileExists(path) && !platform::isDirectory(path)) {
             return platform::UIImage::imageWithContentsOfFile(path);
         }
-    }
-    if (std::filesystem::path(base).has_extension() && platform::fileExists(base)) {
-        return platform::UIImage::imageWithContentsOfFile(base);
     }
     return nullptr;
 }

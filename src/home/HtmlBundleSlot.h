@@ -34,9 +34,9 @@ std::optional<std::string> htmlBundleFolderPath(HtmlBundleSlot slot);
 // Nothing when the app has none.
 std::optional<std::string> htmlBundleHomePagePath(HtmlBundleSlot slot);
 
-// A picture of the slot's bundle by its relative name without extension ("welcomeAD/welcome_ad",
-// found as "@2x.png", ".png", "@2x.jpg" or ".jpg", or as given when it has an extension), else
-// the app image named by the name's last component ("welcome_ad"). Nothing when neither exists.
+// A picture of the slot's bundle by its relative name ("welcomeAD/welcome_ad", found as named or
+// with "@2x.png", ".png", "@2x.jpg" or ".jpg" added), else the app image named by the name's last
+// component ("welcome_ad"). Nothing when neither exists.
 platform::UIImagePtr htmlBundleImage(HtmlBundleSlot slot, std::string_view relativeName);
 
 }  // namespace velorin

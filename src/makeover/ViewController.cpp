@@ -1,15 +1,14 @@
 #include "makeover/ViewController.h"
 
 #include "app/AppDelegate.h"
+#include "home/HtmlBundleSlot.h"
 #include "makeover/FullScreenBars.h"
 #include "makeover/GPUCameraViewController.h"
 #include "platform/audio/AudioServices.h"
 #include "platform/camera/AVCaptureDevice.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/runtime/SystemLog.h"
-#include "platform/storage/AppFolders.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/UserDefaults.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITapGestureRecognizer.h"
@@ -79,16 +78,7 @@ void ViewController::initUserInfo() {
 }
 
 platform::UIImagePtr ViewController::loadWelcomeAdImg() {
-    const std::string slot = platform::UserDefaults::standard().stringForKey("currentHtmlFile").value_or("");
-    const std::string folder = slot == "file_1" ? "httpFile1" : slot == "file_2" ? "httpFile2" : "";
-    if (!folder.empty()) {
-        const std::string picture =
-            platform::joinPath(platform::joinPath(platform::AppFolders::documents(), folder), "welcomeAD/pic_0_di");
-        if (platform::UIImagePtr image = platform::UIImage::imageWithContentsOfFile(picture)) {
-            return image;
-        }
-    }
-    return platform::UIImage::imageNamed(kTipPicture);
+    return htmlBundleImage(currentHtmlBundleSlot(), std::string("welcomeAD/") + kTipPicture);
 }
 
 void ViewController::clickTipViewImage() {

@@ -1,6 +1,6 @@
 #include "server/ResultStore.h"
 
-#include "server/Sha256.h"
+#include "server/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,20 +20,6 @@ namespace {
 constexpr std::size_t digestLength = 64;
 // Pictures are a few megabytes at most; past this a file is no picture of ours.
 constexpr std::uintmax_t largestStoredFile = 64u << 20;
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -92,11 +78,10 @@ ResultStore::ResultStore(std::filesystem::path folder, std::shared_ptr<Index> in
     : folder_(std::move(folder)), index_(std::move(index)) {}
 
 std::optional<ResultStore> ResultStore::open(const std::filesystem::path& folder, std::uint64_t diskBudget) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error) || ::chmod(folder.c_str(), 0700) != 0) {
+    if (!makePrivateFolder(folder)) {
         return std::nullopt;
     }
+    std::error_code error;
     // Pictures left by an earlier run count too, the least recently changed first out.
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::directory_entry>> earlier;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -123,15 +108,7 @@ bool ResultStore::save(std::string_view name, std::string_view bytes) const {
     if (!isStoredName(name) || bytes.size() > index_->budget()) {
         return false;
     }
-    const std::filesystem::path target = folder_ / name;
-    const std::filesystem::path partial = folder_ / ("." + randomHex(8) + ".partial");
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = writeAll(fd, bytes);
-    if (::close(fd) != 0 || !written || ::rename(partial.c_str(), target.c_str()) != 0) {
-        ::unlink(partial.c_str());
+    if (!writePrivateFile(folder_ / name, bytes)) {
         return false;
     }
     index_->use(std::string(name), bytes.size());
