@@ -143,6 +143,22 @@ TEST_F(BundleUpdate, SwitchesOnlyOnceTheLastFileHasArrived) {
     EXPECT_EQ(storedVersion(), "2");
 }
 
+TEST_F(BundleUpdate, SlotResetWhileDownloadingStillActivatesTheFolderThatWasWritten) {
+    setCurrentHtmlBundleSlot(HtmlBundleSlot::File1);
+    putDocumentsFile("httpFile1/index.html", "old download");
+    publish("2", {{"slow.css", "slow"}});
+    server.hold("slow.css");
+    const auto updater = startCheck();
+    ASSERT_TRUE(waitFor([&] { return server.isHolding(); }));
+    // As the welcome tour does when a new app version starts.
+    setCurrentHtmlBundleSlot(HtmlBundleSlot::AppCopy);
+
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return updater->networkQueue() == nullptr; }));
+    EXPECT_EQ(currentHtmlBundleSlot(), HtmlBundleSlot::File2);
+    EXPECT_EQ(documentsFile("httpFile2/slow.css"), "slow");
+}
+
 TEST_F(BundleUpdate, FileCutOffHalfWayLeavesTheActiveBundleAsItWas) {
     setCurrentHtmlBundleSlot(HtmlBundleSlot::File1);
     putDocumentsFile("httpFile1/index.html", "old page");
