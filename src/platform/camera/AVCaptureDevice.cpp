@@ -68,6 +68,11 @@ std::vector<std::shared_ptr<AVCaptureDevice>> AVCaptureDevice::devices() {
     return devices;
 }
 
+std::shared_ptr<AVCaptureDevice> AVCaptureDevice::defaultDeviceWithMediaType(AVMediaType /*mediaType*/) {
+    const std::vector<std::shared_ptr<AVCaptureDevice>> all = devices();
+    return all.empty() ? nullptr : all.front();
+}
+
 void AVCaptureDevice::usePictureCameras(std::vector<PictureCamera> cameras) {
     const std::lock_guard lock(settings().mutex);
     settings().pictureCameras = std::move(cameras);

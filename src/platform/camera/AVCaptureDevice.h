@@ -50,6 +50,8 @@ public:
     // among the video device nodes, in the order of their numbers. The first is the front camera,
     // the second the back one; the list is read afresh on each call.
     static std::vector<std::shared_ptr<AVCaptureDevice>> devices();
+    // The first of devices() (the front camera); none when the machine has no camera.
+    static std::shared_ptr<AVCaptureDevice> defaultDeviceWithMediaType(AVMediaType mediaType);
     // Empty: the machine's own devices again.
     static void usePictureCameras(std::vector<PictureCamera> cameras);
     // Where the video device nodes ("video0", "video1"…) are looked for: "/dev" unless changed.

@@ -78,7 +78,8 @@ TEST_F(MetadataOutputTest, OffersFacesOnlyOnceInASession) {
     session.addOutput(output);
     EXPECT_FALSE(session.canAddOutput(output));
     EXPECT_FALSE(platform::AVCaptureSession().canAddOutput(output));
-    EXPECT_EQ(output->availableMetadataObjectTypes(), std::vector<std::string>{platform::AVMetadataObjectTypeFace});
+    EXPECT_EQ(output->availableMetadataObjectTypes(),
+              (std::vector<std::string>{platform::AVMetadataObjectTypeFace, platform::AVMetadataObjectTypeQRCode}));
 }
 
 TEST_F(MetadataOutputTest, DeliversTheFacesOfEachPictureOnTheQueueAtTheFindersWidth) {
