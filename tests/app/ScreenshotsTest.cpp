@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "AppTestSupport.h"
@@ -22,6 +23,7 @@
 #include "home/WebViewController.h"
 #include "makeover/CourseViewController.h"
 #include "makeover/ResultViewController.h"
+#include "platform/camera/AVCaptureDevice.h"
 #include "platform/clients/CommunityFeedViewController.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/Renderer.h"
@@ -40,6 +42,10 @@
 #include "server/ServerThread.h"
 #include "support/ResourceCopy.h"
 #include "support/LoopbackServer.h"
+#include "settings/QRScanViewController.h"
+#include "settings/SetUpViewController.h"
+#include "settings/VersionInfoViewController.h"
+#include "support/QRCodePictures.h"
 #include "ui/ClickImage.h"
 
 namespace velorin::testing {
@@ -51,6 +57,7 @@ using platform::testing::Frame;
 using platform::testing::Rgba;
 
 constexpr double kScale = Frame::kScale;
+constexpr const char* kScannedText = "正品验证：Velorin 眉笔 编号 0042\nhttps://velorin.example/verify?code=A1B2C3";
 const Rgba kWhite{255, 255, 255, 255};
 
 // A makeover server that receives the photo upload and keeps it waiting until the server goes, so
@@ -525,6 +532,89 @@ public:
         EXPECT_LT(distanceFromItsFilledImage(drawn, *result->imageView()), kSameImage);
     }
 
+    // The settings screen as the start page shows it, in a stack of its own over the home screen;
+    // the row of the given place touched.
+    void openSettingsRow(platform::IndexPath row) {
+        const auto settingsScreen = std::make_shared<SetUpViewController>();
+        settingsScreen->setTitle("设置");
+        settingsStack_ = platform::UINavigationController::initWithRootViewController(settingsScreen);
+        home()->presentViewController(settingsStack_, true);
+        settle();
+        tapCentreOf(*settingsScreen->setUpTableView()->cellForRowAtIndexPath(row));
+    }
+
+    // The store check found a newer version at launch.
+    void showVersionInfoWithUpdate() {
+        delegate->setFindNewVersionFlag(true);
+        delegate->setAppDownloadAddress("http://127.0.0.1:8765/store/app");
+        openSettingsRow({2, 1});
+    }
+
+    void expectVersionAndUpdateButton(const Frame& drawn) {
+        const auto screen = std::dynamic_pointer_cast<VersionInfoViewController>(settingsStack_->topViewController());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->versionLabel()->text(), "版本号：1.0.0");
+        EXPECT_GT(drawn.countDifferentIn(middleOfLine(*screen->versionLabel()), kWhite, 60), 100);
+        const auto button = screen->versionUpdateButton();
+        ASSERT_FALSE(button->isHidden());
+        const Rect frame = frameInWindow(*button);
+        EXPECT_GT(drawn.countIn(frame, isRose), static_cast<int>(frame.size.width * frame.size.height * 2));
+        EXPECT_GT(drawn.countIn(middleOfLine(*button->titleLabel()), isLight), 100);
+    }
+
+    // A camera that sees the astronaut portrait and no code: the reader goes on reading.
+    void showQRScanReading() {
+        platform::AVCaptureDevice::usePictureCameras({{fixture("astronaut.png")}});
+        openSettingsRow({2, 2});
+        const auto screen = std::dynamic_pointer_cast<QRScanViewController>(settingsStack_->topViewController());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->videoPreviewLayer(), nullptr);
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->videoPreviewLayer()->picturesShown() >= 2; }));
+        screen->captureSession()->stopRunning();
+        settle();
+    }
+
+    void expectCameraPictureBoxAndLine(const Frame& drawn) {
+        const auto screen = std::dynamic_pointer_cast<QRScanViewController>(settingsStack_->topViewController());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_LT(distanceFromItsFilledImage(drawn, *screen->videoPreviewLayer()), kSameImage);
+        const Rect box = frameInWindow(*screen->boxView());
+        const Rect leftEdge(box.minX(), box.minY() + 10, 2, box.size.height - 20);
+        EXPECT_GT(drawn.countIn(leftEdge, [](const Rgba& pixel) { return pixel.green > 200 && pixel.red < 60; }),
+                  static_cast<int>(leftEdge.size.height * kScale * 3));
+        // The line is drawn where its 0.1 s step has taken it so far: up to one step above its frame.
+        const Rect line = frameInWindow(*screen->scanLayer());
+        EXPECT_GT(drawn.countIn(Rect(line.minX() + 4, line.minY() - 6, line.size.width - 8, 7), [](const Rgba& pixel) {
+            return std::abs(pixel.red - 153) < 20 && std::abs(pixel.green - 102) < 20 && std::abs(pixel.blue - 51) < 20;
+        }),
+                  static_cast<int>((line.size.width - 8) * kScale));
+    }
+
+    // A camera that sees a QR code; the reader opened from the settings and left until it has read it.
+    void showQRScanDecoded() {
+        const cv::Mat code = testsupport::qrCodePicture(kScannedText, 300);
+        const std::string camera = output_.file("qr-camera.png");
+        cv::imwrite(camera, testsupport::sceneWithCode(code, {1280, 720}, {640, 300}));
+        platform::AVCaptureDevice::usePictureCameras({{camera}});
+        openSettingsRow({2, 2});
+        const auto screen = std::dynamic_pointer_cast<QRScanViewController>(settingsStack_->topViewController());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return screen->captureSession() == nullptr; }));
+        settle();
+    }
+
+    void expectDecodedTextUnderTheBox(const Frame& drawn) {
+        const auto screen = std::dynamic_pointer_cast<QRScanViewController>(settingsStack_->topViewController());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->lblStatus()->text(), kScannedText);
+        const Rect text = frameInWindow(*screen->lblStatus());
+        EXPECT_GT(drawn.countDifferentIn(text, kWhite, 60), 300);
+        const Rect box = frameInWindow(*screen->boxView());
+        const Rect leftEdge(box.minX(), box.minY() + 10, 2, box.size.height - 20);
+        EXPECT_GT(drawn.countIn(leftEdge, [](const Rgba& pixel) { return pixel.green > 200 && pixel.red < 60; }),
+                  static_cast<int>(leftEdge.size.height * kScale * 3));
+    }
+
 protected:
     void SetUp() override {
         AppTest::SetUp();
@@ -550,6 +640,7 @@ protected:
     }
 
     void TearDown() override {
+        platform::AVCaptureDevice::usePictureCameras({});
         platform::DispatchQueue::global().waitUntilIdle();
         delegate->window()->setRootViewController(nullptr);
         AppTest::TearDown();
@@ -632,6 +723,7 @@ protected:
 
     std::shared_ptr<CourseViewController> upload_;
     std::shared_ptr<platform::UINavigationController> feedStack_;
+    std::shared_ptr<platform::UINavigationController> settingsStack_;
     std::unique_ptr<BundleWithAddresses> bundle_;
     const std::string sourceResources_ = platform::Bundle::main().resourcePath();
 
@@ -681,7 +773,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"ResultColourPanel", &Screenshots::showColourPanel,
                    &Screenshots::expectColourPanelShowsSwatchesAndSlider},
         ScreenCase{"ResultSizePanel", &Screenshots::showSizePanel, &Screenshots::expectSizePanelShowsTheThreeSizes},
-        ScreenCase{"ResultBrowLine", &Screenshots::showBrowLine, &Screenshots::expectBrowLineShowsTheBrowLineImage}),
+        ScreenCase{"ResultBrowLine", &Screenshots::showBrowLine, &Screenshots::expectBrowLineShowsTheBrowLineImage},
+        ScreenCase{"VersionInfoWithUpdate", &Screenshots::showVersionInfoWithUpdate,
+                   &Screenshots::expectVersionAndUpdateButton},
+        ScreenCase{"QRScanReading", &Screenshots::showQRScanReading, &Screenshots::expectCameraPictureBoxAndLine},
+        ScreenCase{"QRScanDecoded", &Screenshots::showQRScanDecoded, &Screenshots::expectDecodedTextUnderTheBox}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "PushedScreenTest.h"
+#include "SettingsTestSupport.h"
 #include "platform/runtime/SystemLog.h"
 #include "support/CameraFixtures.h"
 #include "support/QRCodePictures.h"

@@ -22,17 +22,14 @@
 #include "settings/SetUpViewController.h"
 #include "settings/SettingsFile.h"
 #include "settings/VersionInfoViewController.h"
+#include "SettingsTestSupport.h"
 #include "support/TempDir.h"
 
 namespace velorin {
 namespace {
 
 using platform::IndexPath;
-
-std::string sourceResources() {
-    const char* folder = std::getenv("VELORIN_TEST_RESOURCES");
-    return folder != nullptr ? folder : VELORIN_SOURCE_RESOURCES;
-}
+using settingstest::sourceResources;
 
 platform::Value row(const std::string& title, platform::Value number, bool value) {
     return platform::Map{{"itemName", title}, {"number", std::move(number)}, {"value", value}};
@@ -45,33 +42,11 @@ platform::Value section(const std::string& name, platform::List rows) {
 // The settings screen as the start page opens it: the root of its own navigation stack, presented
 // over a screen; the app's resources, a fresh documents folder, and addresses handed to other apps
 // collected instead of opened.
-class SettingsScreen : public testing::Test {
+class SettingsScreen : public settingstest::SessionWindowTest {
 protected:
     void SetUp() override {
-        platform::AppFolders::setDataRoot(dataRoot.path());
-        platform::Bundle::main().setResourcePath(sourceResources());
-        platform::installClock(clock);
-        platform::RunLoop::main().reset();
-        platform::UIScreen::mainScreen().setBounds(platform::Rect(0, 0, 375, 667));
-        platform::UIApplication::sharedApplication().setURLOpener([this](const std::string& address) {
-            opened.push_back(address);
-            return true;
-        });
-        session->setDeviceInfo(platform::makeSharedMap(
-            {{"UUID", "0123456789ABCDEF"}, {"deviceType", "x86_64"}, {"systemVersion", "6.1"}, {"appVersion", "1.0.0"}}));
-        platform::UIApplication::sharedApplication().setDelegate(session);
-        window->makeKeyAndVisible();
+        SessionWindowTest::SetUp();
         window->setRootViewController(presenter);
-    }
-
-    void TearDown() override {
-        window->setRootViewController(nullptr);
-        platform::RunLoop::main().reset();
-        platform::UIApplication::sharedApplication().setDelegate(nullptr);
-        platform::UIApplication::sharedApplication().setURLOpener(nullptr);
-        platform::installClock(nullptr);
-        platform::Bundle::main().setResourcePath(previousResources);
-        platform::AppFolders::setDataRoot("");
     }
 
     std::shared_ptr<SetUpViewController> openSettings() {
@@ -84,11 +59,6 @@ protected:
     }
 
     void useSettings(const platform::List& sections) { ASSERT_TRUE(writeSettingsFile(sections)); }
-
-    void settle() {
-        platform::RunLoop::main().runUntilIdle();
-        platform::RunLoop::main().advance(1.0);
-    }
 
     void tap(const platform::UIView& view) {
         const platform::Rect frame = view.convertRectToView(view.bounds(), nullptr);
@@ -110,14 +80,8 @@ protected:
         return contents && contents->list() != nullptr ? *contents->list() : platform::List{};
     }
 
-    const std::string previousResources = platform::Bundle::main().resourcePath();
-    testsupport::TempDir dataRoot;
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    std::shared_ptr<AppDelegate> session = std::make_shared<AppDelegate>();
-    std::shared_ptr<platform::UIWindow> window = std::make_shared<platform::UIWindow>(platform::Rect(0, 0, 375, 667));
     std::shared_ptr<platform::UIViewController> presenter = std::make_shared<platform::UIViewController>();
     std::shared_ptr<platform::UINavigationController> stack;
-    std::vector<std::string> opened;
 };
 
 TEST_F(SettingsScreen, ShowsTheResourceWithSwitchesInSectionZeroAndDisclosureMarksElsewhere) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PushedScreenTest.h"
+#include "SettingsTestSupport.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 
