@@ -1,13 +1,13 @@
-// QR reading: one 1280 x 720 camera frame decoded whole beside decoded in the reader's area of
-// interest; and the preview's frame rate of a running camera with the reader on beside without it.
+// QR reading: one 1280 x 720 camera frame decoded in the reader's area of interest beside decoded
+// whole; and the preview's frame rate of a running camera with the reader on beside without it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include <opencv2/imgproc.hpp>
 
+#include "SideBySide.h"
 #include "platform/camera/AVCaptureDeviceInput.h"
 #include "platform/camera/AVCaptureMetadataOutput.h"
 #include "platform/camera/AVCaptureSession.h"
@@ -23,13 +23,6 @@ namespace {
 
 const platform::Rect kAreaOfInterest(0.2, 0.2, 0.8, 0.8);
 
-template <class Work>
-double millisecondsOf(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 cv::Mat greyFrame(const std::string& text) {
     const cv::Mat code = text.empty() ? cv::Mat() : testsupport::qrCodePicture(text, 300);
     cv::Mat grey;
@@ -37,39 +30,21 @@ cv::Mat greyFrame(const std::string& text) {
     return grey;
 }
 
-// Both in every iteration, taking turns at going first, so that the load of the machine weighs on
-// both alike.
-void decodeWholeFrameBesideAreaOfInterest(benchmark::State& state, const std::string& text) {
+void decodeAreaOfInterestBesideWholeFrame(benchmark::State& state, const std::string& text) {
     const cv::Mat frame = greyFrame(text);
     if (!text.empty() && !platform::decodeQRCode(frame, kAreaOfInterest)) {
         state.SkipWithError("the code is not read");
         return;
     }
-    double wholeMilliseconds = 0;
-    double areaMilliseconds = 0;
-    bool wholeFirst = true;
-    const auto whole = [&] { benchmark::DoNotOptimize(platform::decodeQRCode(frame)); };
-    const auto area = [&] { benchmark::DoNotOptimize(platform::decodeQRCode(frame, kAreaOfInterest)); };
-    for (auto _ : state) {
-        if (wholeFirst) {
-            wholeMilliseconds += millisecondsOf(whole);
-            areaMilliseconds += millisecondsOf(area);
-        } else {
-            areaMilliseconds += millisecondsOf(area);
-            wholeMilliseconds += millisecondsOf(whole);
-        }
-        wholeFirst = !wholeFirst;
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["whole_ms"] = wholeMilliseconds / iterations;
-    state.counters["area_ms"] = areaMilliseconds / iterations;
-    state.counters["area_to_whole"] = areaMilliseconds / wholeMilliseconds;
+    besideEachOther(
+        state, "area", "whole", [&] { benchmark::DoNotOptimize(platform::decodeQRCode(frame, kAreaOfInterest)); },
+        [&] { benchmark::DoNotOptimize(platform::decodeQRCode(frame)); });
 }
-BENCHMARK_CAPTURE(decodeWholeFrameBesideAreaOfInterest, withCode, std::string("https://velorin.example/verify?c=42"))
+BENCHMARK_CAPTURE(decodeAreaOfInterestBesideWholeFrame, withCode, std::string("https://velorin.example/verify?c=42"))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
-BENCHMARK_CAPTURE(decodeWholeFrameBesideAreaOfInterest, withoutCode, std::string())
+BENCHMARK_CAPTURE(decodeAreaOfInterestBesideWholeFrame, withoutCode, std::string())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
@@ -129,9 +104,9 @@ void previewRateReadingBesideNotReading(benchmark::State& state) {
         reading += previewRate(true, 2.0, looked);
     }
     const auto iterations = static_cast<double>(state.iterations());
-    state.counters["notReading_fps"] = notReading / iterations;
     state.counters["reading_fps"] = reading / iterations;
-    state.counters["reading_to_not"] = reading / notReading;
+    state.counters["notReading_fps"] = notReading / iterations;
+    state.counters["ratio"] = reading / notReading;
     state.counters["decoded_per_s"] = static_cast<double>(looked) / 2.0;
 }
 BENCHMARK(previewRateReadingBesideNotReading)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
