@@ -6,15 +6,19 @@
 #include <string>
 
 // Times a measured piece of work beside its yardstick: both in every iteration, taking turns at
-// going first, so that the load of the machine weighs on both alike. The counters give each one's
-// mean in milliseconds and the ratio measured / yardstick.
-template <class Measured, class Yardstick>
+// going first, so that the load of the machine weighs on both alike. After each of the two, untimed,
+// `tidyUp` brings back the state the next one starts from. The counters give each one's mean in
+// milliseconds and the ratio measured / yardstick.
+template <class Measured, class Yardstick, class TidyUp>
 void besideEachOther(benchmark::State& state, const std::string& measuredName, const std::string& yardstickName,
-                     Measured measured, Yardstick yardstick) {
-    const auto timed = [](auto& work) {
+                     Measured measured, Yardstick yardstick, TidyUp tidyUp) {
+    const auto timed = [&tidyUp](auto& work) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        tidyUp();
+        return milliseconds;
     };
     double measuredMilliseconds = 0;
     double yardstickMilliseconds = 0;
@@ -33,4 +37,10 @@ void besideEachOther(benchmark::State& state, const std::string& measuredName, c
     state.counters[measuredName + "_ms"] = measuredMilliseconds / iterations;
     state.counters[yardstickName + "_ms"] = yardstickMilliseconds / iterations;
     state.counters["ratio"] = measuredMilliseconds / yardstickMilliseconds;
+}
+
+template <class Measured, class Yardstick>
+void besideEachOther(benchmark::State& state, const std::string& measuredName, const std::string& yardstickName,
+                     Measured measured, Yardstick yardstick) {
+    besideEachOther(state, measuredName, yardstickName, measured, yardstick, [] {});
 }

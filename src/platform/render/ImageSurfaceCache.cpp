@@ -1,5 +1,7 @@
 #include "platform/render/ImageSurfaceCache.h"
 
+#include <algorithm>
+
 #include <opencv2/imgproc.hpp>
 
 namespace platform {
@@ -55,11 +57,11 @@ void ImageSurfaceCache::release(Entry& entry) {
     if (entry.full != nullptr) {
         cairo_surface_destroy(entry.full);
     }
-    if (entry.scaled != nullptr) {
-        cairo_surface_destroy(entry.scaled);
+    for (const Resampled& size : entry.sizes) {
+        cairo_surface_destroy(size.surface);
     }
     entry.full = nullptr;
-    entry.scaled = nullptr;
+    entry.sizes.clear();
 }
 
 // An entry whose image died and whose address was taken by a new image is made again.
@@ -89,26 +91,29 @@ cairo_surface_t* ImageSurfaceCache::settledSurfaceFor(const UIImagePtr& image, i
     if (entry == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
-    const auto hasSize = [&](cairo_surface_t* surface) {
-        return surface != nullptr && cairo_image_surface_get_width(surface) == width &&
-               cairo_image_surface_get_height(surface) == height;
-    };
-    if (hasSize(entry->full)) {
+    if (cairo_image_surface_get_width(entry->full) == width && cairo_image_surface_get_height(entry->full) == height) {
         return entry->full;
     }
-    if (hasSize(entry->scaled)) {
-        return entry->scaled;
-    }
-    const bool askedBefore = entry->askedWidth == width && entry->askedHeight == height && frame_ - entry->askedFrame <= 1;
-    entry->askedWidth = width;
-    entry->askedHeight = height;
-    entry->askedFrame = frame_;
-    if (!askedBefore) {
+    std::vector<Resampled>& sizes = entry->sizes;
+    auto size = std::find_if(sizes.begin(), sizes.end(),
+                             [&](const Resampled& known) { return known.width == width && known.height == height; });
+    if (size == sizes.end()) {
+        if (sizes.size() == kSizesKept) {
+            const auto oldest = std::min_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) {
+                return a.askedFrame < b.askedFrame;
+            });
+            cairo_surface_destroy(oldest->surface);
+            sizes.erase(oldest);
+        }
+        sizes.push_back({width, height, frame_, nullptr});
         return nullptr;
     }
-    cairo_surface_destroy(entry->scaled);
-    entry->scaled = resampled(entry->full, width, height);
-    return entry->scaled;
+    const bool askedBefore = frame_ - size->askedFrame <= 1;
+    size->askedFrame = frame_;
+    if (size->surface == nullptr && askedBefore) {
+        size->surface = resampled(entry->full, width, height);
+    }
+    return size->surface;
 }
 
 void ImageSurfaceCache::endFrame() {

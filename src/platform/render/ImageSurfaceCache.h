@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <cairo.h>
 
@@ -11,11 +12,16 @@
 namespace platform {
 
 // The Cairo surfaces of the images a renderer draws, made once per image rather than once per
-// frame: the upright, premultiplied pixels, and one copy resampled to the size the image settled
-// at (a full-screen photo filtered by Cairo on every frame would cost more than the rest of the
-// frame). Images are immutable, so an entry stays right for as long as its image lives.
+// frame: the upright, premultiplied pixels, and copies resampled to the sizes the image settled at
+// (a full-screen photo filtered by Cairo on every frame would cost more than the rest of the
+// frame). A frame may draw one image at several sizes, such as a photo on screen and again, small,
+// in the blurred backdrop of a popup over it: each size settles on its own, and the sizes asked for
+// least recently make room for new ones. Images are immutable, so an entry stays right for as long
+// as its image lives.
 class ImageSurfaceCache {
 public:
+    static constexpr std::size_t kSizesKept = 3;
+
     ImageSurfaceCache() = default;
     ~ImageSurfaceCache();
     ImageSurfaceCache(const ImageSurfaceCache&) = delete;
@@ -25,7 +31,7 @@ public:
     cairo_surface_t* surfaceFor(const UIImagePtr& image);
     // The image resampled to exactly width × height pixels, once it is asked for at that size in
     // two frames running; null before (a size that changes at every frame, as in a pinch, is not
-    // worth resampling).
+    // worth resampling). At most kSizesKept sizes of one image are followed at a time.
     cairo_surface_t* settledSurfaceFor(const UIImagePtr& image, int width, int height);
 
     // Forgets the images that have died or were not drawn for a while.
@@ -34,14 +40,19 @@ public:
     std::size_t size() const { return entries_.size(); }
 
 private:
+    // A size an image was asked for, and the copy at that size once it has settled.
+    struct Resampled {
+        int width = 0;
+        int height = 0;
+        std::uint64_t askedFrame = 0;
+        cairo_surface_t* surface = nullptr;
+    };
+
     struct Entry {
         std::weak_ptr<const UIImage> image;
         cairo_surface_t* full = nullptr;
-        cairo_surface_t* scaled = nullptr;
+        std::vector<Resampled> sizes;
         std::uint64_t lastUsedFrame = 0;
-        int askedWidth = 0;
-        int askedHeight = 0;
-        std::uint64_t askedFrame = 0;
     };
 
     Entry* entryFor(const UIImagePtr& image);

@@ -2,6 +2,7 @@
 #include "platform/runtime/RunLoop.h"
 #include "platform/ui/BlurredSnapshotView.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UIAlertView.h"
 
 namespace platform {
@@ -84,6 +85,21 @@ TEST_F(OverlayRendering, BackdropFollowsChangesBeneathIt) {
     host->subviews().front()->setBackgroundColor(UIColor::rgb(0, 0, 1));
 
     EXPECT_TRUE(near(draw().at({20, 100}), Rgba{0, 0, 255, 255}, 2));
+}
+
+TEST_F(OverlayRendering, APhotoBeneathABackdropSettlesAtBothItsSizesAndTheFrameHoldsStill) {
+    showPopupOverHalves(12);
+    cv::Mat photo(1440, 1080, CV_8UC4, cv::Scalar(30, 90, 200, 255));
+    auto picture = std::make_shared<UIImageView>(Rect(0, 0, 375, 500));
+    picture->setImage(UIImage::imageWithPixels(photo));
+    picture->setContentMode(UIViewContentMode::ScaleAspectFill);
+    host->insertSubviewAtIndex(picture, 1);
+
+    draw();
+    draw();
+    draw();
+
+    EXPECT_FALSE(renderer.lastFrameMovesWithTime()) << "the photo drawn on screen and, small, in the blur";
 }
 
 TEST_F(OverlayRendering, ProgressOverlayShowsADarkBoxWithASpinningWheelAndItsText) {
