@@ -1,21 +1,25 @@
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
-#include "FaceImages.h"
-#include "SessionScreenTest.h"
+#include "ResultScreenHarness.h"
+#include "makeover/AdviseViewController.h"
 #include "makeover/SaveViewController.h"
+#include "platform/image/PhotoAlbum.h"
 #include "platform/render/RenderTestSupport.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/PicturesFolder.h"
 #include "platform/ui/PopupPresenter.h"
 #include "platform/ui/UIImageView.h"
 #include "support/TempDir.h"
 
-namespace makeoverscreens {
+namespace uploadscreen {
 namespace {
 
 using platform::Point;
@@ -25,21 +29,52 @@ using platform::testing::Rgba;
 
 Rect frameInWindow(const platform::UIView& view) { return view.convertRectToView(view.bounds(), nullptr); }
 
-// Drawn at scale 2 once everything due has run; the picture is written to VELORIN_SCREENSHOT_DIR
-// when that is set, so that a person can look at it.
-class SaveAndAdviceScreenshots : public SessionScreenTest {
+bool isOrangeFur(const Rgba& pixel) {
+    return std::abs(pixel.red - 244) < 14 && std::abs(pixel.green - 166) < 14 && std::abs(pixel.blue - 92) < 14;
+}
+
+// The pixels of a label's text area that differ from the colour just beside its text.
+int paintedInLabel(const Frame& drawn, const platform::UILabel& label) {
+    const Rect frame = frameInWindow(label);
+    const Rgba background = drawn.at({frame.maxX() - 2, frame.minY() + 1});
+    return drawn.countDifferentIn(frame, background, 60);
+}
+
+// How far the picture drawn in an aspect-fill image view is from its image, on average per channel,
+// over the middle of the view.
+double distanceFromItsFilledImage(const Frame& drawn, const platform::UIImageView& view) {
+    const platform::UIImage& image = *view.image();
+    const Rect frame = frameInWindow(view);
+    const double fill = std::max(frame.size.width / image.size().width, frame.size.height / image.size().height);
+    cv::Mat scaled;
+    cv::resize(image.drawnUpright()->pixels(), scaled, cv::Size(), fill * Frame::kScale / image.scale(),
+               fill * Frame::kScale / image.scale(), cv::INTER_AREA);
+    const cv::Size middle(static_cast<int>(frame.size.width * Frame::kScale / 2),
+                          static_cast<int>(frame.size.height * Frame::kScale / 2));
+    const cv::Rect inScaled((scaled.cols - middle.width) / 2, (scaled.rows - middle.height) / 2, middle.width,
+                            middle.height);
+    const cv::Rect inDrawn(static_cast<int>(frame.midX() * Frame::kScale) - middle.width / 2,
+                           static_cast<int>(frame.midY() * Frame::kScale) - middle.height / 2, middle.width,
+                           middle.height);
+    cv::Mat difference;
+    cv::absdiff(drawn.pixels()(inDrawn), scaled(inScaled), difference);
+    const cv::Scalar mean = cv::mean(difference);
+    return (mean[0] + mean[1] + mean[2]) / 3;
+}
+
+// A woman's makeover of the astronaut on the reference server, then what she does with the result
+// she likes, drawn at scale 2 at each step. The pictures go to VELORIN_SCREENSHOT_DIR when that is
+// set, so that a person can look at them.
+class SaveAndAdviceScreenshots : public ReferenceResultScreen {
 protected:
     void SetUp() override {
-        SessionScreenTest::SetUp();
-        // As the result screen keeps it.
-        application().setStatusBarHidden(true);
-        delegate->setMakeUpImage(faceimages::imageOf(faceimages::astronautRGBA()));
-        delegate->setAdjustKeyDic(platform::makeSharedMap({{"templateID", "B004"}}));
-        // What the result screen shows beneath: the result across the screen.
-        auto result = std::make_shared<platform::UIImageView>(delegate->makeUpImage());
-        result->setFrame(host->view()->bounds());
-        result->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
-        host->view()->addSubview(result);
+        ReferenceResultScreen::SetUp();
+        platform::PicturesFolder::setPath(pictures_.path());
+    }
+    void TearDown() override {
+        platform::PhotoAlbum::shared().waitUntilWritten();
+        platform::PicturesFolder::setPath("");
+        ReferenceResultScreen::TearDown();
     }
 
     Frame drawAndKeep(const std::string& name) {
@@ -54,39 +89,84 @@ protected:
         return Frame(surface.toRGBA());
     }
 
-    void TearDown() override {
-        application().setStatusBarHidden(false);
-        SessionScreenTest::TearDown();
-    }
-
 private:
+    testsupport::TempDir pictures_;
     testsupport::TempDir output_;
 };
 
-bool isOrangeFur(const Rgba& pixel) {
-    return std::abs(pixel.red - 244) < 14 && std::abs(pixel.green - 166) < 14 && std::abs(pixel.blue - 92) < 14;
-}
+TEST_F(SaveAndAdviceScreenshots, PopupRatingPromptAdviceAndCourse) {
+    ASSERT_NE(openResultScreen(), nullptr);
+    waitForTheScreen();
 
-TEST_F(SaveAndAdviceScreenshots, SavePopupWithTheStickerMovedAndTurned) {
-    platform::PopupPresenter presenter(host);
-    presenter.setUsesBlurredBackground(true);
-    auto popup = std::make_shared<velorin::SaveViewController>();
-    presenter.presentPopup(popup, true);
-    settle();
+    // The popup, its sticker moved up and to the right and turned.
+    touch(*result->SaveAndShare());
+    finishAnimations();
+    const auto popup = std::dynamic_pointer_cast<velorin::SaveViewController>(result->popupPresenter().shownPopup());
+    ASSERT_NE(popup, nullptr);
     const Rect loaded = frameInWindow(*popup->catBtn());
-    const Point from = centreInWindow(*popup->catBtn());
-    window->pan(from, Point(from.x + 120, from.y - 150));
-    window->rotate(centreInWindow(*popup->imageView()), 90, 0, -0.35);
-    settle();
-
-    const Frame drawn = drawAndKeep("save-popup-sticker-moved-and-turned");
-
+    window->pan({loaded.midX(), loaded.midY()}, {loaded.midX() + 130, loaded.midY() - 170});
+    const Rect photo = frameInWindow(*popup->imageView());
+    window->rotate({photo.midX(), photo.midY()}, 90, 0, -0.35);
+    finishAnimations();
+    Frame drawn = drawAndKeep("headless-save-popup-sticker-moved-and-turned");
     const Rect moved = frameInWindow(*popup->catBtn());
     EXPECT_EQ(drawn.countIn(loaded, isOrangeFur), 0) << "nothing of the sticker stays where it loaded";
     EXPECT_GT(drawn.countIn(moved, isOrangeFur), 1500) << "the sticker is drawn where it went";
-    const Rect speech = frameInWindow(*popup->catTalkText());
-    EXPECT_GT(drawn.countDifferentIn(speech, Rgba{253, 241, 243, 255}, 60), 200) << "the speech text shows";
+    EXPECT_GT(paintedInLabel(drawn, *popup->catTalkText()), 200) << "the speech text";
+    EXPECT_LT(std::abs(std::atan2(popup->catBtn()->transform().b, popup->catBtn()->transform().a) + 0.35), 1e-6);
+
+    // The rating prompt, 3 s after the popup closed.
+    window->tap({20, 100});
+    platform::RunLoop::main().advance(platform::PopupPresenter::kTransitionDuration + 3.05);
+    drawn = drawAndKeep("headless-rating-prompt");
+    const auto prompt = alert();
+    ASSERT_TRUE(prompt.has_value());
+    EXPECT_EQ(prompt->title, "(⊙＿⊙)");
+    for (const Rect& button : prompt->buttonFrames) {
+        EXPECT_GT(drawn.countDifferentIn(button, drawn.at({button.minX() + 3, button.minY() + 3}), 60), 60);
+    }
+    window->tap(prompt->buttonCentre(2));
+    finishAnimations();
+
+    // The advice tab, with the reference server's advice for this face.
+    touch(*result->adviseBtn());
+    finishAnimations();
+    const auto advice = std::dynamic_pointer_cast<velorin::AdviseViewController>(
+        result->navigationController()->topViewController());
+    ASSERT_NE(advice, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !advice->exchangesRunning(); }));
+    finishAnimations();
+    drawn = drawAndKeep("headless-advice-tab");
+    ASSERT_NE(advice->topPic()->image(), nullptr);
+    EXPECT_LT(distanceFromItsFilledImage(drawn, *advice->topPic()), 12);
+    for (const auto& text : {advice->faceTypeText(), advice->faceFeatureText(), advice->differenceText(),
+                             advice->browHeightText(), advice->browThicknessText()}) {
+        EXPECT_FALSE(text->text().empty());
+        EXPECT_GT(paintedInLabel(drawn, *text), 300) << text->text();
+    }
+
+    // The course tab: the first course picture over the first page.
+    touch(*advice->courseBtn());
+    finishAnimations();
+    ASSERT_TRUE(waitFor([&] { return advice->readyBheadFlag() && advice->readyBtailFlag(); }));
+    finishAnimations();
+    drawn = drawAndKeep("headless-advice-course-tab");
+    ASSERT_NE(advice->browLineImg()->image(), nullptr);
+    EXPECT_LT(distanceFromItsFilledImage(drawn, *advice->browLineImg()), 12);
+
+    // Two pages on: the second course picture.
+    const Point pager{187.5, frameInWindow(*advice->PScrollView()).midY()};
+    for (int page = 0; page < 2; ++page) {
+        window->pan(pager, {pager.x - 200, pager.y});
+        finishAnimations();
+    }
+    drawn = drawAndKeep("headless-advice-course-page");
+    EXPECT_EQ(advice->PScrollView()->currentPage(), 2);
+    EXPECT_EQ(advice->browLineImg()->image(), session->allBrowLineImg()->at("btailPic"));
+    EXPECT_LT(distanceFromItsFilledImage(drawn, *advice->browLineImg()), 12);
+    const auto page = std::dynamic_pointer_cast<platform::UIImageView>(advice->PScrollView()->viewForPage(2)->subviews().at(0));
+    EXPECT_LT(distanceFromItsFilledImage(drawn, *page), 12);
 }
 
 }  // namespace
-}  // namespace makeoverscreens
+}  // namespace uploadscreen

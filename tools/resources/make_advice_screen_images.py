@@ -2,8 +2,8 @@
 """Draws the advice screen's pictures into resources/images/advice/ as PNG files at twice the point size:
 the header picture of every template ("course_<id>", the brow the makeover server draws, from its mask
 in tools/server/templates, beside the template's name), the six course pages "course_1" to "course_6"
-with the flat-brow variant "course_3_p", the tab icons "i_jianyi_0/1" and "i_course_0/1" (0 for the tab
-on show), the back button and the product button.
+with the flat-brow variant "course_3_p", the tabs "i_jianyi_0/1" and "i_course_0/1" (0 for the tab on
+show), the back button and the product button.
 
 The drawing helpers of make_upload_screen_images.py and make_result_screen_images.py do the shapes; the
 texts are set by pango-view (Debian's pango1.0-tools) with the Noto CJK fonts. The output is the same on
@@ -67,16 +67,17 @@ def dashed(canvas, colour, start, end, width=1.6, dash=5, gap=3.5):
 
 # The eye of the course diagrams: its inner corner, its outer corner and the pupil, with the nose wing
 # below the inner corner. Points, in a page.
-INNER, OUTER, PUPIL, NOSE_WING = (96, 62), (168, 58), (132, 60), (90, 94)
-BROW_LEFT, BROW_TOP = 84, 22
+INNER, OUTER, PUPIL, NOSE_WING = (100, 60), (152, 57), (126, 59), (94, 98)
+BROW_LEFT, BROW_TOP, BROW_LENGTH = 84, 22, 104
 
 
 def eye(canvas):
-    upper = [(INNER[0] + (OUTER[0] - INNER[0]) * t, 60 - 14 * math.sin(math.pi * t)) for t in (i / 16 for i in range(17))]
-    lower = [(INNER[0] + (OUTER[0] - INNER[0]) * t, 62 + 7 * math.sin(math.pi * t)) for t in (i / 16 for i in range(17))]
+    steps = [i / 16 for i in range(17)]
+    upper = [(INNER[0] + (OUTER[0] - INNER[0]) * t, INNER[1] - 2 - 11 * math.sin(math.pi * t)) for t in steps]
+    lower = [(INNER[0] + (OUTER[0] - INNER[0]) * t, INNER[1] + 5 * math.sin(math.pi * t)) for t in steps]
     canvas.polygon(WHITE, upper + lower[::-1])
-    canvas.ellipse(IRIS, PUPIL[0], PUPIL[1], 8, 8)
-    canvas.ellipse(EYE, PUPIL[0], PUPIL[1], 3.5, 3.5)
+    canvas.ellipse(IRIS, PUPIL[0], PUPIL[1], 6.5, 6.5)
+    canvas.ellipse(EYE, PUPIL[0], PUPIL[1], 3, 3)
     canvas.line(EYE, upper, 2.2)
     canvas.line(SKIN_SHADE, lower, 1.2)
 
@@ -119,23 +120,23 @@ def guide_diagram(through, reach_y, mark):
     point of the brow it finds, `mark` (dx, y) from the guide's end."""
     def draw(canvas):
         face_patch(canvas)
-        brow(canvas, BROW_LEFT + 4, BROW_TOP, 78, mirrored=False, colour=GREY)
+        brow(canvas, BROW_LEFT + 4, BROW_TOP, BROW_LENGTH, mirrored=False, colour=GREY)
         end = guide_through(canvas, through, reach_y)
         point(canvas, (end[0] + mark[0], mark[1]))
     return draw
 
 
 head_diagram = guide_diagram(INNER, 26, (0, 30))
-peak_diagram = guide_diagram((PUPIL[0] + 8, PUPIL[1]), 18, (1, 21))
-tail_diagram = guide_diagram(OUTER, 24, (0, 26))
+peak_diagram = guide_diagram(PUPIL, 16, (0, 20))
+tail_diagram = guide_diagram(OUTER, 28, (0, 28))
 
 
 def flat_tail_diagram(canvas):
     face_patch(canvas)
-    canvas.rounded_rect(GREY, BROW_LEFT + 6, 24, 84, 7, 3.5)
-    dashed(canvas, ROSE, (BROW_LEFT + 2, 27.5), (BROW_LEFT + 96, 27.5))
+    canvas.rounded_rect(GREY, BROW_LEFT + 6, 24, BROW_LENGTH, 7, 3.5)
+    dashed(canvas, ROSE, (BROW_LEFT + 2, 27.5), (BROW_LEFT + BROW_LENGTH + 10, 27.5))
     point(canvas, (BROW_LEFT + 8, 27.5))
-    point(canvas, (BROW_LEFT + 88, 27.5))
+    point(canvas, (BROW_LEFT + BROW_LENGTH + 4, 27.5))
 
 
 def outline_diagram(canvas):
@@ -143,7 +144,7 @@ def outline_diagram(canvas):
     upper, lower = [], []
     for i in range(21):
         t = i / 20
-        x = BROW_LEFT + 4 + 78 * t
+        x = BROW_LEFT + 4 + BROW_LENGTH * t
         centre = BROW_TOP + 6 - 5 * math.sin(math.pi * t ** 1.4)
         thickness = 5.5 * (1 - 0.8 * t ** 1.5)
         upper.append((x, centre - thickness / 2))
@@ -155,7 +156,7 @@ def outline_diagram(canvas):
 
 def fill_diagram(canvas):
     face_patch(canvas)
-    brow(canvas, BROW_LEFT + 4, BROW_TOP, 78, mirrored=False, colour=(116, 82, 62))
+    brow(canvas, BROW_LEFT + 4, BROW_TOP, BROW_LENGTH, mirrored=False, colour=(116, 82, 62))
     for i in range(12):
         x = BROW_LEFT + 10 + i * 6
         rise = 3 if i < 3 else -2
@@ -208,26 +209,31 @@ def header(template_id, name, coverage):
     return canvas
 
 
-def tab_icon(draw, active):
-    canvas = Canvas(24, 24)
-    draw(canvas, ROSE if active else GREY)
+def tab(draw, words, active):
+    """A tab of the bottom bar: its icon and name, in rose with a bar beneath for the tab on show."""
+    canvas = Canvas(110, 44)
+    colour = ROSE if active else GREY
+    draw(canvas, colour, 20, 10)
+    text(canvas, words, 52, 10, 16, ROSE_DARK if active else SOFT_INK, bold=active)
+    if active:
+        canvas.rounded_rect(ROSE, 35, 40, 40, 3, 1.5)
     return canvas
 
 
-def bulb(canvas, colour):
-    canvas.ellipse(colour, 12, 9.5, 7.5, 7.5)
-    canvas.rounded_rect(colour, 8.5, 14, 7, 5, 1.5)
-    canvas.ellipse(WHITE, 9.5, 7.5, 2, 2.5)
-    canvas.line(colour, [(9.5, 20.5), (14.5, 20.5)], 1.8)
-    canvas.line(colour, [(10.5, 23), (13.5, 23)], 1.8)
+def bulb(canvas, colour, x, y):
+    canvas.ellipse(colour, x + 12, y + 9.5, 7.5, 7.5)
+    canvas.rounded_rect(colour, x + 8.5, y + 14, 7, 5, 1.5)
+    canvas.ellipse(WHITE, x + 9.5, y + 7.5, 2, 2.5)
+    canvas.line(colour, [(x + 9.5, y + 20.5), (x + 14.5, y + 20.5)], 1.8)
+    canvas.line(colour, [(x + 10.5, y + 23), (x + 13.5, y + 23)], 1.8)
 
 
-def book(canvas, colour):
-    canvas.polygon(colour, [(2, 5), (11, 3), (11, 21), (2, 21)])
-    canvas.polygon(colour, [(13, 3), (22, 5), (22, 21), (13, 21)])
-    for y in (9, 13):
-        canvas.line(WHITE, [(4.5, y), (9, y - 1)], 1.2)
-        canvas.line(WHITE, [(15, y - 1), (19.5, y)], 1.2)
+def book(canvas, colour, x, y):
+    canvas.polygon(colour, [(x + 2, y + 5), (x + 11, y + 3), (x + 11, y + 21), (x + 2, y + 21)])
+    canvas.polygon(colour, [(x + 13, y + 3), (x + 22, y + 5), (x + 22, y + 21), (x + 13, y + 21)])
+    for row in (9, 13):
+        canvas.line(WHITE, [(x + 4.5, y + row), (x + 9, y + row - 1)], 1.2)
+        canvas.line(WHITE, [(x + 15, y + row - 1), (x + 19.5, y + row)], 1.2)
 
 
 def back_button(fill):
@@ -240,7 +246,7 @@ def back_button(fill):
 
 COURSE_PAGES = {
     "course_1": lambda: course_page("1", "定眉头", ["眉头在鼻翼与内眼角", "连线的正上方"], head_diagram),
-    "course_2": lambda: course_page("2", "找眉峰", ["鼻翼经瞳孔外缘", "延长到眉毛的一点"], peak_diagram),
+    "course_2": lambda: course_page("2", "找眉峰", ["鼻翼经瞳孔的连线", "延长到眉毛的一点"], peak_diagram),
     "course_3": lambda: course_page("3", "画眉尾", ["鼻翼与外眼角连线", "延长处就是眉尾"], tail_diagram),
     "course_3_p": lambda: course_page("3", "平眉尾", ["眉尾与眉头齐平", "画出平直自然的眉"], flat_tail_diagram),
     "course_4": lambda: course_page("4", "勾轮廓", ["用眉笔轻描", "眉毛的上下边缘"], outline_diagram),
@@ -250,10 +256,10 @@ COURSE_PAGES = {
 
 PICTURES = {
     **COURSE_PAGES,
-    "i_jianyi_0": lambda: tab_icon(bulb, True),
-    "i_jianyi_1": lambda: tab_icon(bulb, False),
-    "i_course_0": lambda: tab_icon(book, True),
-    "i_course_1": lambda: tab_icon(book, False),
+    "i_jianyi_0": lambda: tab(bulb, "建议", True),
+    "i_jianyi_1": lambda: tab(bulb, "建议", False),
+    "i_course_0": lambda: tab(book, "教程", True),
+    "i_course_1": lambda: tab(book, "教程", False),
     "btn_advise_back_0": lambda: back_button(None),
     "btn_advise_back_1": lambda: back_button(ROSE_PALE),
     "btn_advise_product_0": lambda: pill((80, 30), WHITE, ROSE),
