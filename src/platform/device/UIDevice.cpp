@@ -20,7 +20,7 @@ utsname hostNames() {
     return names;
 }
 
-// Where the freedesktop specification puts os-release, in the order to try.
+// Where systemd's os-release(5) says the file lives, in the order to try.
 std::string osReleaseText() {
     constexpr std::size_t largestOsRelease = 64 * 1024;
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
