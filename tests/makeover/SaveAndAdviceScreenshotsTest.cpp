@@ -9,6 +9,7 @@
 
 #include "ResultScreenHarness.h"
 #include "makeover/AdviseViewController.h"
+#include "makeover/CatViewController.h"
 #include "makeover/SaveViewController.h"
 #include "platform/image/PhotoAlbum.h"
 #include "platform/render/RenderTestSupport.h"
@@ -166,6 +167,32 @@ TEST_F(SaveAndAdviceScreenshots, PopupRatingPromptAdviceAndCourse) {
     EXPECT_LT(distanceFromItsFilledImage(drawn, *advice->browLineImg()), 12);
     const auto page = std::dynamic_pointer_cast<platform::UIImageView>(advice->PScrollView()->viewForPage(2)->subviews().at(0));
     EXPECT_LT(distanceFromItsFilledImage(drawn, *page), 12);
+}
+
+// Nothing in the app shows the advisor, so the test puts it over the result screen, as a screen
+// that wanted it would, and draws it halfway through typing the advice.
+TEST_F(SaveAndAdviceScreenshots, AdvisorOverlayMidTyping) {
+    ASSERT_NE(openResultScreen(), nullptr);
+    waitForTheScreen();
+    const auto overlay = std::make_shared<velorin::CatViewController>();
+    result->view()->addSubview(overlay->view());
+
+    constexpr int kTyped = 8;
+    platform::RunLoop::main().advance(velorin::CatViewController::kTextDelay +
+                                      velorin::CatViewController::kTypingInterval * (kTyped + 0.5));
+    const Frame drawn = drawAndKeep("headless-advisor-overlay-typing");
+
+    const auto text = overlay->catText();
+    ASSERT_NE(text, nullptr);
+    const std::string advice = text->text();
+    ASSERT_GT(advice.size(), 3u * kTyped) << "the reference server's advice is longer than what is typed";
+    EXPECT_EQ(text->revealedText(), advice.substr(0, 3 * kTyped));
+    EXPECT_GT(drawn.countIn(frameInWindow(*overlay->catView()), isOrangeFur), 800) << "the cat";
+    const auto isTypedBlue = [](const Rgba& pixel) { return pixel.blue > 180 && pixel.red < 90 && pixel.green < 90; };
+    const Rect textFrame = frameInWindow(*text);
+    EXPECT_GT(drawn.countIn(textFrame, isTypedBlue), 400) << "the characters typed so far";
+    const Rect rightHalf(textFrame.midX() + 40, textFrame.minY(), textFrame.size.width / 2 - 40, textFrame.size.height);
+    EXPECT_LT(drawn.countIn(rightHalf, isTypedBlue), 40) << "nothing of the characters still to come";
 }
 
 }  // namespace
