@@ -21,6 +21,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "platform/values/Json.h"
+#include "settings/VersionInfoViewController.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
@@ -379,6 +380,26 @@ TEST_F(StoreCheck, ALongNoteLeavesTheButtonsOnTheWindow) {
         EXPECT_LE(button.maxY(), window->bounds().maxY());
     }
     touchAlertButton("立即升级");
+    EXPECT_EQ(opened, std::vector<std::string>{kStorePage});
+}
+
+
+TEST_F(StoreCheck, ASilencedAlertStillLeavesTheUpdateButtonOnTheVersionScreen) {
+    defaults().setObject("updateAlertDate", platform::Date{clock->now() - 10 * kMinute});
+    lookup.answer(newerAnswer());
+    check();
+    ASSERT_FALSE(alert().has_value());
+
+    const auto versionScreen = std::make_shared<VersionInfoViewController>();
+    stack->pushViewController(versionScreen, false);
+    platform::RunLoop::main().advance(1);
+    const auto button = versionScreen->versionUpdateButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(button->isHidden());
+    const platform::Rect frame = button->convertRectToView(button->bounds(), nullptr);
+    window->tap({frame.midX(), frame.midY()});
+    platform::RunLoop::main().advance(1);
+
     EXPECT_EQ(opened, std::vector<std::string>{kStorePage});
 }
 
