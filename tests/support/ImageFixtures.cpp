@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <zlib.h>
 
 namespace imagefixtures {
 
@@ -41,6 +42,70 @@ platform::Bytes jpegBytes(const cv::Mat& rgba) {
     platform::Bytes bytes;
     cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 95});
     return bytes;
+}
+
+namespace {
+
+void appendBigEndian(platform::Bytes& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void appendChunk(platform::Bytes& png, const char* type, const platform::Bytes& data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    platform::Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    png.insert(png.end(), typed.begin(), typed.end());
+    appendBigEndian(png, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+    case 2:
+        return 3;
+    case 4:
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+}  // namespace
+
+platform::Bytes handMadePng(PngLayout layout, const platform::Bytes& rows, const platform::Bytes& palette,
+                            const platform::Bytes& transparency) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(layout.width) * channelsOf(layout.colourType) *
+                                      static_cast<std::size_t>(layout.bitDepth) + 7) / 8;
+    platform::Bytes filtered;
+    for (int y = 0; y < layout.height; ++y) {
+        filtered.push_back(0);
+        const auto row = rows.begin() + static_cast<long>(y * rowBytes);
+        filtered.insert(filtered.end(), row, row + static_cast<long>(rowBytes));
+    }
+    uLongf compressedSize = compressBound(static_cast<uLong>(filtered.size()));
+    platform::Bytes compressed(compressedSize);
+    compress(compressed.data(), &compressedSize, filtered.data(), static_cast<uLong>(filtered.size()));
+    compressed.resize(compressedSize);
+
+    platform::Bytes header;
+    appendBigEndian(header, static_cast<std::uint32_t>(layout.width));
+    appendBigEndian(header, static_cast<std::uint32_t>(layout.height));
+    header.insert(header.end(), {static_cast<std::uint8_t>(layout.bitDepth), static_cast<std::uint8_t>(layout.colourType),
+                                 0, 0, 0});
+    platform::Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    appendChunk(png, "IHDR", header);
+    if (!palette.empty()) {
+        appendChunk(png, "PLTE", palette);
+    }
+    if (!transparency.empty()) {
+        appendChunk(png, "tRNS", transparency);
+    }
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
 }
 
 platform::Bytes withExifOrientation(const platform::Bytes& jpeg, std::uint16_t orientation) {

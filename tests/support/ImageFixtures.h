@@ -24,6 +24,18 @@ cv::Mat noiseRGBA(int width, int height);
 platform::Bytes pngBytes(const cv::Mat& rgba);
 platform::Bytes jpegBytes(const cv::Mat& rgba);
 
+// A PNG written by hand from its rows of raw samples (each row filled to whole bytes), with PLTE
+// and tRNS chunks when given: for the layouts OpenCV does not write (palettes, grey with alpha,
+// fewer than 8 bits). Colour types as PNG numbers them: 0 grey, 2 RGB, 3 palette, 4 grey and alpha.
+struct PngLayout {
+    int colourType;
+    int bitDepth;
+    int width;
+    int height;
+};
+platform::Bytes handMadePng(PngLayout layout, const platform::Bytes& rows, const platform::Bytes& palette = {},
+                            const platform::Bytes& transparency = {});
+
 // The JPEG with an APP1 segment right after its start marker whose EXIF data holds only an
 // orientation tag (1 to 8).
 platform::Bytes withExifOrientation(const platform::Bytes& jpeg, std::uint16_t orientation);

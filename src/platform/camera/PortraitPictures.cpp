@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/CurvesFilter.h"
+#include "platform/image/JpegCodec.h"
 
 namespace platform {
 
@@ -53,15 +53,7 @@ std::optional<Bytes> stillPhotoJpeg(const cv::Mat& bgrRegion, bool mirrored, con
     if (filter != nullptr) {
         filter->apply(photo, photo, true);
     }
-    Bytes jpeg;
-    try {
-        if (!cv::imencode(".jpg", photo, jpeg, {cv::IMWRITE_JPEG_QUALITY, kStillJpegQuality})) {
-            return std::nullopt;
-        }
-    } catch (const cv::Exception&) {
-        return std::nullopt;
-    }
-    return jpeg;
+    return encodeJpeg(photo, PixelOrder::BGR, kStillJpegQuality);
 }
 
 }  // namespace platform

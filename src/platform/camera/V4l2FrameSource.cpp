@@ -1,38 +1,220 @@
 #include "platform/camera/V4l2FrameSource.h"
 
+#include <fcntl.h>
+#include <linux/videodev2.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include <opencv2/imgproc.hpp>
+
+#include "platform/image/JpegCodec.h"
 #include "platform/storage/FileSystem.h"
 
 namespace platform {
+namespace {
+
+constexpr unsigned kBufferCount = 4;
+// A camera that delivers nothing for this long has stopped.
+constexpr int kPictureTimeoutMilliseconds = 10000;
+
+int retried(int fd, unsigned long request, void* argument) {
+    int result = 0;
+    do {
+        result = ::ioctl(fd, request, argument);
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+std::string reason() {
+    return std::strerror(errno);
+}
+
+bool offers(int fd, std::uint32_t pixelFormat) {
+    v4l2_fmtdesc description{};
+    description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    while (retried(fd, VIDIOC_ENUM_FMT, &description) == 0) {
+        if (description.pixelformat == pixelFormat) {
+            return true;
+        }
+        ++description.index;
+    }
+    return false;
+}
+
+}  // namespace
 
 V4l2FrameSource::V4l2FrameSource(std::string devicePath, cv::Size preferredSize)
     : devicePath_(std::move(devicePath)), preferredSize_(preferredSize) {}
+
+V4l2FrameSource::~V4l2FrameSource() {
+    close();
+}
 
 std::optional<std::string> V4l2FrameSource::open() {
     if (!fileExists(devicePath_)) {
         return devicePath_ + " does not exist";
     }
-    try {
-        if (!capture_.open(devicePath_, cv::CAP_V4L2)) {
-            return devicePath_ + " cannot be opened as a V4L2 camera";
-        }
-        capture_.set(cv::CAP_PROP_FRAME_WIDTH, preferredSize_.width);
-        capture_.set(cv::CAP_PROP_FRAME_HEIGHT, preferredSize_.height);
-    } catch (const cv::Exception& error) {
-        return devicePath_ + ": " + error.what();
+    close();
+    fd_ = ::open(devicePath_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        return devicePath_ + ": " + reason();
+    }
+    v4l2_capability capability{};
+    const bool camera = retried(fd_, VIDIOC_QUERYCAP, &capability) == 0;
+    const std::uint32_t caps =
+        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
+    if (!camera || (caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & V4L2_CAP_STREAMING) == 0) {
+        close();
+        return devicePath_ + " cannot be opened as a V4L2 camera";
+    }
+    std::optional<std::string> problem = chooseFormat();
+    if (!problem) {
+        problem = startStreaming();
+    }
+    if (problem) {
+        close();
+        return devicePath_ + ": " + *problem;
     }
     return std::nullopt;
 }
 
-std::optional<cv::Mat> V4l2FrameSource::read() {
-    cv::Mat frame;
-    try {
-        if (!capture_.isOpened() || !capture_.read(frame) || frame.empty() || frame.type() != CV_8UC3) {
-            return std::nullopt;
+std::optional<std::string> V4l2FrameSource::chooseFormat() {
+    for (const std::uint32_t pixelFormat : {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_MJPEG}) {
+        if (!offers(fd_, pixelFormat)) {
+            continue;
         }
-    } catch (const cv::Exception&) {
+        v4l2_format format{};
+        format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        format.fmt.pix.width = static_cast<std::uint32_t>(preferredSize_.width);
+        format.fmt.pix.height = static_cast<std::uint32_t>(preferredSize_.height);
+        format.fmt.pix.pixelformat = pixelFormat;
+        format.fmt.pix.field = V4L2_FIELD_ANY;
+        if (retried(fd_, VIDIOC_S_FMT, &format) != 0) {
+            return "cannot set a picture format: " + reason();
+        }
+        const v4l2_pix_format& chosen = format.fmt.pix;
+        const bool usable = chosen.pixelformat == pixelFormat && chosen.width > 0 && chosen.height > 0 &&
+                            chosen.width <= 16384 && chosen.height <= 16384 &&
+                            (pixelFormat != V4L2_PIX_FMT_YUYV || chosen.bytesperline >= chosen.width * 2);
+        if (!usable) {
+            continue;
+        }
+        pixelFormat_ = pixelFormat;
+        size_ = cv::Size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
+        bytesPerLine_ = chosen.bytesperline;
         return std::nullopt;
     }
-    return frame;
+    return "gives neither YUYV nor Motion-JPEG pictures";
+}
+
+std::optional<std::string> V4l2FrameSource::startStreaming() {
+    v4l2_requestbuffers request{};
+    request.count = kBufferCount;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    if (retried(fd_, VIDIOC_REQBUFS, &request) != 0 || request.count == 0) {
+        return "cannot stream through shared buffers: " + reason();
+    }
+    for (std::uint32_t index = 0; index < request.count; ++index) {
+        v4l2_buffer buffer{};
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        buffer.index = index;
+        if (retried(fd_, VIDIOC_QUERYBUF, &buffer) != 0) {
+            return "cannot query a buffer: " + reason();
+        }
+        void* start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buffer.m.offset);
+        if (start == MAP_FAILED) {
+            return "cannot map a buffer: " + reason();
+        }
+        buffers_.push_back({start, buffer.length});
+        if (retried(fd_, VIDIOC_QBUF, &buffer) != 0) {
+            return "cannot queue a buffer: " + reason();
+        }
+    }
+    v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (retried(fd_, VIDIOC_STREAMON, &type) != 0) {
+        return "cannot start streaming: " + reason();
+    }
+    streaming_ = true;
+    return std::nullopt;
+}
+
+std::optional<cv::Mat> V4l2FrameSource::read() {
+    if (!streaming_) {
+        return std::nullopt;
+    }
+    while (true) {
+        pollfd ready{fd_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kPictureTimeoutMilliseconds);
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return std::nullopt;
+        }
+        v4l2_buffer buffer{};
+        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buffer.memory = V4L2_MEMORY_MMAP;
+        if (retried(fd_, VIDIOC_DQBUF, &buffer) != 0) {
+            if (errno == EAGAIN) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        std::optional<cv::Mat> picture;
+        if (buffer.index < buffers_.size() && (buffer.flags & V4L2_BUF_FLAG_ERROR) == 0) {
+            const SharedBuffer& shared = buffers_[buffer.index];
+            picture = pictureIn(shared, std::min<std::size_t>(buffer.bytesused, shared.length));
+        }
+        if (retried(fd_, VIDIOC_QBUF, &buffer) != 0) {
+            return std::nullopt;
+        }
+        if (picture) {
+            return picture;
+        }
+    }
+}
+
+// A copy in 8-bit BGR; nothing for a picture cut short or undecodable, which the caller skips.
+std::optional<cv::Mat> V4l2FrameSource::pictureIn(const SharedBuffer& buffer, std::size_t bytesUsed) const {
+    cv::Mat bgr;
+    if (pixelFormat_ == V4L2_PIX_FMT_YUYV) {
+        if (bytesUsed < bytesPerLine_ * static_cast<std::size_t>(size_.height)) {
+            return std::nullopt;
+        }
+        const cv::Mat yuyv(size_, CV_8UC2, buffer.start, bytesPerLine_);
+        cv::cvtColor(yuyv, bgr, cv::COLOR_YUV2BGR_YUYV);
+        return bgr;
+    }
+    const cv::Mat rgba = decodeJpegRGBA(std::span(static_cast<const std::uint8_t*>(buffer.start), bytesUsed));
+    if (rgba.empty()) {
+        return std::nullopt;
+    }
+    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+    return bgr;
+}
+
+void V4l2FrameSource::close() {
+    if (streaming_) {
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        retried(fd_, VIDIOC_STREAMOFF, &type);
+        streaming_ = false;
+    }
+    for (const SharedBuffer& buffer : buffers_) {
+        ::munmap(buffer.start, buffer.length);
+    }
+    buffers_.clear();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 }  // namespace platform

@@ -1,36 +1,11 @@
 #include "platform/image/ImageDimensions.h"
 
-#include <cstring>
 #include <string_view>
+
+#include "platform/image/ImageHeaderReading.h"
 
 namespace platform {
 namespace {
-
-using ByteSpan = std::span<const std::uint8_t>;
-
-bool holds(ByteSpan bytes, std::size_t at, std::size_t length) {
-    return at <= bytes.size() && length <= bytes.size() - at;
-}
-
-bool startsWith(ByteSpan bytes, std::string_view magic, std::size_t at = 0) {
-    return holds(bytes, at, magic.size()) && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
-}
-
-std::uint32_t bigEndian(ByteSpan bytes, std::size_t at, unsigned size) {
-    std::uint32_t value = 0;
-    for (unsigned index = 0; index < size; ++index) {
-        value = (value << 8) | bytes[at + index];
-    }
-    return value;
-}
-
-std::uint32_t littleEndian(ByteSpan bytes, std::size_t at, unsigned size) {
-    std::uint32_t value = 0;
-    for (unsigned index = size; index-- > 0;) {
-        value = (value << 8) | bytes[at + index];
-    }
-    return value;
-}
 
 std::optional<PixelSize> sized(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) {
@@ -39,36 +14,12 @@ std::optional<PixelSize> sized(std::uint32_t width, std::uint32_t height) {
     return PixelSize{width, height};
 }
 
-// The first frame header (SOF0 to SOF15, less DHT, JPG and DAC) before the scan data.
 std::optional<PixelSize> jpegSize(ByteSpan bytes) {
-    std::size_t at = 2;
-    while (holds(bytes, at, 4)) {
-        if (bytes[at] != 0xFF) {
-            return std::nullopt;
-        }
-        const unsigned marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA) {
-            return std::nullopt;
-        }
-        const std::size_t length = bigEndian(bytes, at + 2, 2);
-        if (length < 2 || !holds(bytes, at + 2, length)) {
-            return std::nullopt;
-        }
-        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            return length < 7 ? std::nullopt : sized(bigEndian(bytes, at + 7, 2), bigEndian(bytes, at + 5, 2));
-        }
-        at += 2 + length;
+    const std::optional<JpegSegment> frame = jpegFrameHeader(bytes);
+    if (!frame || frame->payload.size() < 5) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return sized(bigEndian(frame->payload, 3, 2), bigEndian(frame->payload, 1, 2));
 }
 
 std::optional<PixelSize> pngSize(ByteSpan bytes) {
@@ -113,40 +64,11 @@ std::optional<PixelSize> webpSize(ByteSpan bytes) {
     return std::nullopt;
 }
 
-// ImageWidth (256) and ImageLength (257) of the first directory, as SHORT or LONG.
+// ImageWidth (256) and ImageLength (257) of the first directory.
 std::optional<PixelSize> tiffSize(ByteSpan bytes) {
-    const bool little = bytes[0] == 'I';
-    const auto number = [&](std::size_t at, unsigned size) {
-        return little ? littleEndian(bytes, at, size) : bigEndian(bytes, at, size);
-    };
-    if (!holds(bytes, 4, 4)) {
-        return std::nullopt;
-    }
-    const std::size_t directory = number(4, 4);
-    if (!holds(bytes, directory, 2)) {
-        return std::nullopt;
-    }
-    const std::size_t entries = number(directory, 2);
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    for (std::size_t index = 0; index < entries; ++index) {
-        const std::size_t entry = directory + 2 + index * 12;
-        if (!holds(bytes, entry, 12)) {
-            return std::nullopt;
-        }
-        const std::uint32_t tag = number(entry, 2);
-        const std::uint32_t type = number(entry + 2, 2);
-        if (tag != 256 && tag != 257) {
-            continue;
-        }
-        constexpr std::uint32_t shortType = 3, longType = 4;
-        if (type != shortType && type != longType) {
-            return std::nullopt;
-        }
-        const std::uint32_t value = type == shortType ? number(entry + 8, 2) : number(entry + 8, 4);
-        (tag == 256 ? width : height) = value;
-    }
-    return sized(width, height);
+    const std::optional<std::uint32_t> width = firstTiffDirectoryNumber(bytes, 256);
+    const std::optional<std::uint32_t> height = firstTiffDirectoryNumber(bytes, 257);
+    return width && height ? sized(*width, *height) : std::nullopt;
 }
 
 // "P1" to "P6", then the width and the height in decimal, with white space and comments between.
@@ -182,24 +104,44 @@ std::optional<PixelSize> pnmSize(ByteSpan bytes) {
 
 }  // namespace
 
-std::optional<PixelSize> declaredImageSize(ByteSpan bytes) {
+ImageFormat imageFormatOf(ByteSpan bytes) {
     if (startsWith(bytes, "\xFF\xD8")) {
-        return jpegSize(bytes);
+        return ImageFormat::JPEG;
     }
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) {
-        return pngSize(bytes);
+        return ImageFormat::PNG;
     }
     if (startsWith(bytes, "BM")) {
-        return bmpSize(bytes);
+        return ImageFormat::BMP;
     }
     if (startsWith(bytes, "RIFF") && startsWith(bytes, "WEBP", 8)) {
-        return webpSize(bytes);
+        return ImageFormat::WebP;
     }
     if (startsWith(bytes, std::string_view("II*\0", 4)) || startsWith(bytes, std::string_view("MM\0*", 4))) {
-        return tiffSize(bytes);
+        return ImageFormat::TIFF;
     }
     if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6') {
+        return ImageFormat::PNM;
+    }
+    return ImageFormat::None;
+}
+
+std::optional<PixelSize> declaredImageSize(ByteSpan bytes) {
+    switch (imageFormatOf(bytes)) {
+    case ImageFormat::JPEG:
+        return jpegSize(bytes);
+    case ImageFormat::PNG:
+        return pngSize(bytes);
+    case ImageFormat::BMP:
+        return bmpSize(bytes);
+    case ImageFormat::WebP:
+        return webpSize(bytes);
+    case ImageFormat::TIFF:
+        return tiffSize(bytes);
+    case ImageFormat::PNM:
         return pnmSize(bytes);
+    case ImageFormat::None:
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "platform/image/ImageHeaderReading.h"
+
 namespace platform {
 namespace {
 
@@ -24,7 +26,43 @@ cv::Mat transposed(const cv::Mat& pixels) {
     return result;
 }
 
+UIImageOrientation orientationOfExifValue(std::uint32_t value) {
+    switch (value) {
+    case 2:
+        return UIImageOrientation::UpMirrored;
+    case 3:
+        return UIImageOrientation::Down;
+    case 4:
+        return UIImageOrientation::DownMirrored;
+    case 5:
+        return UIImageOrientation::LeftMirrored;
+    case 6:
+        return UIImageOrientation::Right;
+    case 7:
+        return UIImageOrientation::RightMirrored;
+    case 8:
+        return UIImageOrientation::Left;
+    default:
+        return UIImageOrientation::Up;
+    }
+}
+
 }  // namespace
+
+UIImageOrientation jpegExifOrientation(std::span<const std::uint8_t> jpeg) {
+    constexpr unsigned app1 = 0xE1;
+    constexpr std::uint16_t orientationTag = 274;
+    constexpr std::string_view exifMark("Exif\0\0", 6);
+    std::optional<std::uint32_t> value;
+    forEachJpegHeaderSegment(jpeg, [&](const JpegSegment& segment) {
+        const bool exif = segment.marker == app1 && startsWith(segment.payload, exifMark);
+        if (exif) {
+            value = firstTiffDirectoryNumber(segment.payload.subspan(exifMark.size()), orientationTag);
+        }
+        return exif;
+    });
+    return orientationOfExifValue(value.value_or(1));
+}
 
 bool swapsWidthAndHeight(UIImageOrientation orientation) {
     switch (orientation) {

@@ -1,12 +1,12 @@
 #include "platform/photos/Thumbnails.h"
 
 #include <algorithm>
-#include <limits>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/image/ImageDecoding.h"
 #include "platform/image/ImageDimensions.h"
+#include "platform/image/JpegCodec.h"
 #include "platform/storage/FileSystem.h"
 
 namespace platform {
@@ -16,50 +16,37 @@ namespace {
 constexpr int kThumbnailJpegQuality = 85;
 
 // The largest reduction that leaves the short side at least a thumbnail's.
-int reducedReadFlags(const PixelSize& size) {
+int reductionFor(const PixelSize& size) {
     const std::uint32_t shortSide = std::min(size.width, size.height);
-    if (shortSide >= 8U * kThumbnailSide) {
-        return cv::IMREAD_REDUCED_COLOR_8;
+    for (const int reduction : {8, 4, 2}) {
+        if (shortSide >= static_cast<std::uint32_t>(reduction * kThumbnailSide)) {
+            return reduction;
+        }
     }
-    if (shortSide >= 4U * kThumbnailSide) {
-        return cv::IMREAD_REDUCED_COLOR_4;
-    }
-    if (shortSide >= 2U * kThumbnailSide) {
-        return cv::IMREAD_REDUCED_COLOR_2;
-    }
-    return cv::IMREAD_COLOR;
+    return 1;
 }
 
 }  // namespace
 
 std::optional<Bytes> makeThumbnailJpeg(const std::string& path) {
     const std::optional<Bytes> data = readFile(path);
-    if (!data || data->empty() || data->size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    if (!data) {
         return std::nullopt;
     }
     const std::optional<PixelSize> size = declaredImageSize(*data);
-    if (!size || size->pixels() > kMaxImagePixels) {
+    if (!size) {
         return std::nullopt;
     }
-    try {
-        // The EXIF orientation is applied by the decoder: the thumbnail is upright.
-        const cv::Mat picture =
-            cv::imdecode(cv::_InputArray(data->data(), static_cast<int>(data->size())), reducedReadFlags(*size));
-        if (picture.empty()) {
-            return std::nullopt;
-        }
-        const int side = std::min(picture.cols, picture.rows);
-        const cv::Mat square = picture(cv::Rect((picture.cols - side) / 2, (picture.rows - side) / 2, side, side));
-        cv::Mat thumbnail;
-        cv::resize(square, thumbnail, cv::Size(kThumbnailSide, kThumbnailSide), 0, 0, cv::INTER_AREA);
-        Bytes jpeg;
-        if (!cv::imencode(".jpg", thumbnail, jpeg, {cv::IMWRITE_JPEG_QUALITY, kThumbnailJpegQuality})) {
-            return std::nullopt;
-        }
-        return jpeg;
-    } catch (const cv::Exception&) {
+    // Upright: the decoder applies the EXIF orientation.
+    const cv::Mat picture = decodeRGBA(*data, reductionFor(*size));
+    if (picture.empty()) {
         return std::nullopt;
     }
+    const int side = std::min(picture.cols, picture.rows);
+    const cv::Mat square = picture(cv::Rect((picture.cols - side) / 2, (picture.rows - side) / 2, side, side));
+    cv::Mat thumbnail;
+    cv::resize(square, thumbnail, cv::Size(kThumbnailSide, kThumbnailSide), 0, 0, cv::INTER_AREA);
+    return encodeJpeg(thumbnail, PixelOrder::RGBA, kThumbnailJpegQuality);
 }
 
 ThumbnailCache& ThumbnailCache::shared() {

@@ -1,8 +1,10 @@
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "support/ImageFixtures.h"
 #include "platform/image/UIImage.h"
@@ -127,7 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UndecodableCase{"Empty", {}},
                     UndecodableCase{"Text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'i', 'm', 'a', 'g', 'e'}},
                     UndecodableCase{"JPEGStartMarkerOnly", Bytes{0xFF, 0xD8, 0xFF}},
-                    UndecodableCase{"PNGSignatureOnly", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}}),
+                    UndecodableCase{"PNGSignatureOnly", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+                    // Headers declaring 60000 x 60000 and 16384 x 16384 pixels, refused before a decoder runs.
+                    UndecodableCase{"JPEGOfTooManyPixels", Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0xEA, 0x60,
+                                                                 0xEA, 0x60, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
+                                                                 0x03, 0x11, 0x01, 0xFF, 0xD9}},
+                    UndecodableCase{"WebPOfTooManyPixels", Bytes{'R', 'I', 'F', 'F', 0x16, 0, 0, 0, 'W', 'E', 'B', 'P',
+                                                                 'V', 'P', '8', 'X', 0x0A, 0, 0, 0, 0, 0, 0, 0,
+                                                                 0xFF, 0x3F, 0x00, 0xFF, 0x3F, 0x00}},
+                    UndecodableCase{"JPEGWithoutAFrame", Bytes{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x03, 0x00, 0xFF, 0xD9}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class TruncatedJPEG : public testing::TestWithParam<double> {};
@@ -146,33 +156,68 @@ TEST_P(TruncatedJPEG, GivesAnImageOfTheFullSizeOrNoneWithoutThrowing) {
 
 INSTANTIATE_TEST_SUITE_P(KeptFractions, TruncatedJPEG, testing::Values(0.1, 0.5, 0.9, 0.99));
 
+TEST(UIImageDecoding, LosslessWebPKeepsEveryPixelWithItsAlpha) {
+    const cv::Mat rgba = noiseRGBA(23, 17);
+    cv::Mat bgra;
+    cv::cvtColor(rgba, bgra, cv::COLOR_RGBA2BGRA);
+    Bytes webp;
+    ASSERT_TRUE(cv::imencode(".webp", bgra, webp, {cv::IMWRITE_WEBP_QUALITY, 101}));
+
+    const auto image = UIImage::imageWithData(webp);
+
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(cv::norm(image->pixels(), rgba, cv::NORM_INF), 0);
+}
+
+TEST(UIImageDecoding, WebPCutShortGivesNoImage) {
+    Bytes webp;
+    ASSERT_TRUE(cv::imencode(".webp", noiseRGBA(64, 64), webp, {cv::IMWRITE_WEBP_QUALITY, 80}));
+    webp.resize(webp.size() / 2);
+
+    platform::UIImagePtr image;
+    EXPECT_NO_THROW(image = UIImage::imageWithData(webp));
+    EXPECT_EQ(image, nullptr);
+}
+
 struct ExifCase {
     std::uint16_t orientation;
     Size shownSize;
-    cv::Vec4b topLeft;
-    cv::Vec4b bottomRight;
+    // The corners as shown: top left, top right, bottom left, bottom right.
+    std::array<cv::Vec4b, 4> corners;
 };
 
 class JPEGWithExifOrientation : public testing::TestWithParam<ExifCase> {};
 
-// Stored 64x32 with a green left half and a blue right half.
+const cv::Vec4b kWhite{255, 255, 255, 255};
+
+// Stored 64x32 in four quadrants: red, green above; blue, white below.
 TEST_P(JPEGWithExifOrientation, ComesOutTurnedUprightWithTheUpFlag) {
-    const Bytes jpeg = withExifOrientation(jpegBytes(leftAndRightRGBA(64, 32, kGreen, kBlue)), GetParam().orientation);
+    cv::Mat stored = leftAndRightRGBA(64, 32, kRed, kGreen);
+    leftAndRightRGBA(64, 16, kBlue, kWhite).copyTo(stored(cv::Rect(0, 16, 64, 16)));
+    const Bytes jpeg = withExifOrientation(jpegBytes(stored), GetParam().orientation);
 
     const auto image = UIImage::imageWithData(jpeg);
 
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->imageOrientation(), UIImageOrientation::Up);
     EXPECT_EQ(image->size(), GetParam().shownSize);
-    const cv::Vec4b topLeft = pixelAt(*image, 2, 2);
-    const cv::Vec4b bottomRight = pixelAt(*image, image->pixelWidth() - 3, image->pixelHeight() - 3);
-    EXPECT_TRUE(isNear(topLeft, GetParam().topLeft)) << topLeft;
-    EXPECT_TRUE(isNear(bottomRight, GetParam().bottomRight)) << bottomRight;
+    const int right = image->pixelWidth() - 3;
+    const int bottom = image->pixelHeight() - 3;
+    const std::array<cv::Vec4b, 4> corners = {pixelAt(*image, 2, 2), pixelAt(*image, right, 2),
+                                              pixelAt(*image, 2, bottom), pixelAt(*image, right, bottom)};
+    for (std::size_t corner = 0; corner < corners.size(); ++corner) {
+        EXPECT_TRUE(isNear(corners[corner], GetParam().corners[corner])) << corner << ": " << corners[corner];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, JPEGWithExifOrientation,
-                         testing::Values(ExifCase{1, Size{64, 32}, kGreen, kBlue},
-                                         ExifCase{3, Size{64, 32}, kBlue, kGreen},
-                                         ExifCase{6, Size{32, 64}, kGreen, kBlue},
-                                         ExifCase{8, Size{32, 64}, kBlue, kGreen}),
+                         testing::Values(ExifCase{1, Size{64, 32}, {kRed, kGreen, kBlue, kWhite}},
+                                         ExifCase{2, Size{64, 32}, {kGreen, kRed, kWhite, kBlue}},
+                                         ExifCase{3, Size{64, 32}, {kWhite, kBlue, kGreen, kRed}},
+                                         ExifCase{4, Size{64, 32}, {kBlue, kWhite, kRed, kGreen}},
+                                         ExifCase{5, Size{32, 64}, {kRed, kBlue, kGreen, kWhite}},
+                                         ExifCase{6, Size{32, 64}, {kBlue, kRed, kWhite, kGreen}},
+                                         ExifCase{7, Size{32, 64}, {kWhite, kGreen, kBlue, kRed}},
+                                         ExifCase{8, Size{32, 64}, {kGreen, kWhite, kRed, kBlue}},
+                                         ExifCase{9, Size{64, 32}, {kRed, kGreen, kBlue, kWhite}}),
                          [](const auto& info) { return "Exif" + std::to_string(info.param.orientation); });
