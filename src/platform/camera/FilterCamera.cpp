@@ -50,7 +50,7 @@ void FilterCamera::startCameraCapture() {
     captured_ = 0;
     {
         const std::lock_guard lock(mutex_);
-        loopEnded_ = false;
+        loopEndReason_.reset();
     }
     captureThread_ = std::thread([this] { captureLoop(); });
 }
@@ -85,14 +85,16 @@ void FilterCamera::capturePhotoAsJPEGProcessedUpToFilter(const std::shared_ptr<C
         completion(std::nullopt, device_ ? "the camera is not capturing" : "the machine has no camera");
         return;
     }
+    std::string reason;
     {
         const std::lock_guard lock(mutex_);
-        if (!loopEnded_) {
+        if (!loopEndReason_) {
             pendingPhotos_.push_back({filter, std::move(completion)});
             return;
         }
+        reason = *loopEndReason_;
     }
-    completion(std::nullopt, "the camera delivers no pictures");
+    completion(std::nullopt, reason);
 }
 
 bool FilterCamera::mirrors() const {
@@ -160,7 +162,7 @@ void FilterCamera::endLoop(const std::string& reason) {
     std::vector<PendingPhoto> photos;
     {
         const std::lock_guard lock(mutex_);
-        loopEnded_ = true;
+        loopEndReason_ = reason;
         photos.swap(pendingPhotos_);
     }
     for (PendingPhoto& photo : photos) {

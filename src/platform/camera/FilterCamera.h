@@ -82,7 +82,8 @@ private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<CurvesFilter>> filters_;
     std::vector<PendingPhoto> pendingPhotos_;
-    bool loopEnded_ = false;
+    // Why the capture loop ended, once it has: what a photo asked afterwards is told.
+    std::optional<std::string> loopEndReason_;
 
     bool running_ = false;
     std::atomic<bool> stopping_{false};
