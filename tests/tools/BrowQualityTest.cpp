@@ -26,6 +26,16 @@ TEST(BrowQuality, ScoresAFlatHardEdgedPatchAsTextureLostAndSeam) {
     EXPECT_EQ(cv::countNonZero(browquality::changedRegion(face.photo, face.photo)), 0);
 }
 
+// On a face lit from one side the brows of its shaded half lie far below the lit forehead, yet skin
+// without brows is as light as the forehead above it wherever it lies.
+TEST(BrowQuality, JudgesEachStretchOfBrowAgainstTheForeheadAboveIt) {
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    const DrawnFace drawn = faceLitFromOneSide(face.landmarks, face.photo.size());
+    const auto regions = browquality::measureRegions(drawn.photo, face.landmarks);
+    EXPECT_LT(std::abs(browquality::browDarkness(drawn.browless, regions)), 0.02);
+    EXPECT_GT(browquality::browDarkness(drawn.photo, regions), 0.25);
+}
+
 TEST(BrowQuality, ScoresNaturalImagesWithOpenCVsModel) {
     const auto score = browquality::NaturalImageScore::load("/usr/share/opencv4/quality");
     ASSERT_TRUE(score);

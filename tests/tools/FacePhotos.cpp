@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -39,6 +40,29 @@ FacePhoto facePhoto(const std::string& fixture) {
         throw std::runtime_error("no face in " + fixture);
     }
     face.landmarks = *landmarks;
+    return face;
+}
+
+DrawnFace faceLitFromOneSide(const refserver::FaceLandmarks& landmarks, cv::Size size) {
+    cv::Mat skin(size, CV_32FC3, cv::Scalar(150, 170, 215));
+    cv::Mat grain(size, CV_32FC1);
+    cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0.0, 4.0);
+    cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain);
+    skin += grain;
+    skin.setTo(cv::Scalar(40, 45, 50), eyesOf(size, landmarks, 0));
+
+    const float from = landmarks[17].x;
+    const float to = landmarks[26].x;
+    cv::Mat light(size, CV_32FC3);
+    for (int x = 0; x < size.width; ++x) {
+        const float share = std::clamp((float(x) - from) / (to - from), 0.0f, 1.0f);
+        light.col(x).setTo(cv::Scalar::all(1.0 - 0.5 * share));
+    }
+    DrawnFace face;
+    cv::Mat(skin.mul(light)).convertTo(face.browless, CV_8UC3);
+    cv::Mat browed = skin.clone();
+    browed.setTo(cv::Scalar(35, 50, 70), refserver::browLineBand(cv::Rect(cv::Point(0, 0), size), landmarks, 0.06, 0.14));
+    cv::Mat(browed.mul(light)).convertTo(face.photo, CV_8UC3);
     return face;
 }
 

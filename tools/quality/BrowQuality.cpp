@@ -26,6 +26,7 @@ constexpr double foreheadBandCentre = -0.26;
 constexpr double foreheadBandThickness = 0.16;
 constexpr double skinQuantile = 0.75;      // of a region's brightness: its skin, unless hair covers most of it
 constexpr double skinShareOfLevel = 0.85;  // darker than this share of the skin's level is hair, not skin
+constexpr double hairShareOfLevel = 0.5;   // of the brightest stretch's skin: a forehead stretch this dark is hair
 constexpr double interiorMargin = 0.03;
 constexpr double highPassSigma = 1.5;
 constexpr double surroundingsFrom = 0.04;
@@ -50,6 +51,16 @@ double skinLevelOf(const cv::Mat& gray, const cv::Mat& region) {
 // The part of `region` no darker than a share of its skin's brightness: skin, without hair or shadow.
 cv::Mat brightPart(const cv::Mat& gray, const cv::Mat& region) {
     return region & (gray >= skinShareOfLevel * skinLevelOf(gray, region));
+}
+
+// One stretch of the brows' landmark lines, from `from` to `to`, moved and drawn as `browLineBand` does.
+cv::Mat stretchBand(cv::Size size, const FaceLandmarks& landmarks, cv::Point2f from, cv::Point2f to, double centre,
+                    double thickness) {
+    const double length = browLength(landmarks);
+    const cv::Point2f shift = refserver::faceDown(landmarks) * float(centre * length);
+    cv::Mat band = cv::Mat::zeros(size, CV_8UC1);
+    cv::line(band, from + shift, to + shift, cv::Scalar(255), std::max(1, int(std::lround(thickness * length))));
+    return band;
 }
 
 cv::Mat eyes(cv::Size size, const FaceLandmarks& landmarks) {
@@ -86,6 +97,27 @@ MeasureRegions measureRegions(const cv::Mat& bgrPhoto, const FaceLandmarks& land
         browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks, browBandCentre, browBandThickness);
     regions.foreheadSkin = brightPart(gray, browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks,
                                                          foreheadBandCentre, foreheadBandThickness));
+    std::vector<std::pair<MeasureRegions::Stretch, double>> stretches;  // with the level of their skin
+    double brightest = 0;
+    for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
+        const auto line = refserver::browFromHeadToTail(landmarks, side);
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const cv::Mat forehead = stretchBand(bgrPhoto.size(), landmarks, line[i], line[i + 1], foreheadBandCentre,
+                                                 foreheadBandThickness);
+            const double level = skinLevelOf(gray, forehead);
+            brightest = std::max(brightest, level);
+            const MeasureRegions::Stretch stretch{
+                stretchBand(bgrPhoto.size(), landmarks, line[i], line[i + 1], browBandCentre, browBandThickness),
+                brightPart(gray, forehead)};
+            stretches.emplace_back(stretch, level);
+        }
+    }
+    // A stretch of forehead far darker than the rest lies under a fringe: nothing there is skin.
+    for (const auto& [stretch, level] : stretches) {
+        if (level >= hairShareOfLevel * brightest) {
+            regions.stretches.push_back(stretch);
+        }
+    }
     return regions;
 }
 
@@ -147,8 +179,17 @@ double seam(const cv::Mat& browless, const cv::Mat& changed, const FaceLandmarks
 
 double browDarkness(const cv::Mat& picture, const MeasureRegions& regions) {
     const cv::Mat gray = luminance(picture);
-    const double skin = cv::mean(gray, regions.foreheadSkin)[0];
-    return skin > 0 ? 1.0 - cv::mean(gray, regions.brows)[0] / skin : 0;
+    double darkness = 0;
+    double pixels = 0;
+    for (const MeasureRegions::Stretch& stretch : regions.stretches) {
+        const double skin = cv::mean(gray, stretch.foreheadSkin)[0];
+        const int count = cv::countNonZero(stretch.brow);
+        if (skin > 0 && count > 0) {
+            darkness += count * (1.0 - cv::mean(gray, stretch.brow)[0] / skin);
+            pixels += count;
+        }
+    }
+    return pixels > 0 ? darkness / pixels : 0;
 }
 
 cv::Rect browCrop(cv::Size photoSize, const FaceLandmarks& landmarks) {

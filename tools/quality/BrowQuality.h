@@ -7,14 +7,22 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace browquality {
 
 // Where the measures look, drawn from the landmarks alone so that they judge the removal and the
 // rendering without sharing their idea of where a brow is. 255 inside, the size of the photo.
 struct MeasureRegions {
+    // One stretch of a brow, between two of its landmarks, and the forehead skin right above it.
+    struct Stretch {
+        cv::Mat brow;
+        cv::Mat foreheadSkin;
+    };
+
     cv::Mat brows;         // the band the brow hairs cover, along both brows' landmarks
     cv::Mat foreheadSkin;  // the skin of a band above the brows: its bright part, so that a fringe of hair drops out
+    std::vector<Stretch> stretches;  // the stretches of both brows that have forehead skin above them
 };
 
 MeasureRegions measureRegions(const cv::Mat& bgrPhoto, const refserver::FaceLandmarks& landmarks);
@@ -35,7 +43,9 @@ double textureKept(const cv::Mat& browless, const cv::Mat& changed, const Measur
 double seam(const cv::Mat& browless, const cv::Mat& changed, const refserver::FaceLandmarks& landmarks);
 
 // How much darker the brow band is than the forehead skin, as a fraction of the skin's brightness:
-// near 0 when the brows are gone, well above it while they show.
+// near 0 when the brows are gone, well above it while they show. Each stretch of a brow is judged
+// against the forehead skin right above it, so that the light falling off towards the temples or
+// across a face lit from one side does not count as brow.
 double browDarkness(const cv::Mat& picture, const MeasureRegions& regions);
 
 // The part of the picture around both brows and down to the eyes, for judging it by eye or by score.
