@@ -97,6 +97,9 @@ MeasureRegions measureRegions(const cv::Mat& bgrPhoto, const FaceLandmarks& land
         browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks, browBandCentre, browBandThickness);
     regions.foreheadSkin = brightPart(gray, browLineBand(cv::Rect(cv::Point(0, 0), bgrPhoto.size()), landmarks,
                                                          foreheadBandCentre, foreheadBandThickness));
+    // A lid's crease and its lashes are dark whatever a removal does: where a brow comes close to
+    // the eye, its stretches stop short of them.
+    const cv::Mat notEyes = ~eyes(bgrPhoto.size(), landmarks);
     std::vector<std::pair<MeasureRegions::Stretch, double>> stretches;  // with the level of their skin
     double brightest = 0;
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
@@ -107,7 +110,8 @@ MeasureRegions measureRegions(const cv::Mat& bgrPhoto, const FaceLandmarks& land
             const double level = skinLevelOf(gray, forehead);
             brightest = std::max(brightest, level);
             const MeasureRegions::Stretch stretch{
-                stretchBand(bgrPhoto.size(), landmarks, line[i], line[i + 1], browBandCentre, browBandThickness),
+                stretchBand(bgrPhoto.size(), landmarks, line[i], line[i + 1], browBandCentre, browBandThickness) &
+                    notEyes,
                 brightPart(gray, forehead)};
             stretches.emplace_back(stretch, level);
         }

@@ -38,6 +38,8 @@ constexpr double skinLevelReach = 0.22;  // wider than any brow is thick
 constexpr double joinHairs = 0.02;
 constexpr double dropSpecks = 0.008;
 constexpr double growEdge = 0.02;
+constexpr double faintHairReach = 0.05;  // beyond the brow as found
+constexpr double evenSkinDetail = 0.02;
 constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
 // Darkness against the skin level: 0 for skin as bright as the skin around it.
@@ -45,7 +47,6 @@ constexpr double weakMargin = 0.05;
 constexpr double strongMargin = 0.10;
 constexpr double weakShare = 0.4;          // of the darkness that parts brow from skin
 constexpr double brighterThanSkin = 0.15;  // a background or a glare
-constexpr double shadeShare = 2.0;         // of the sure brow's darkness: still skin, in the ridge's shade
 constexpr double skinColourSpread = 16.0;  // of the chroma's two channels together, out of 255
 
 using Polygon = std::vector<cv::Point2f>;
@@ -302,9 +303,16 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     const cv::Mat ofSkin = ofSkinColour(bgrPhoto(found.area), skinLike);
     const cv::Mat besideHairs = ~grown(found.hairs, growEdge * length);
     found.skin = skinLike & ofSkin & besideHairs & ~belowRidge;
-    // The lid's skin, in shade or not, lends the lowest part of the fill its light; its lashes and
-    // the eye do not.
-    const cv::Mat inShade = darkness <= float(shadeShare) * thresholds.strong;
+    // Hair too faint or too sparse to count as brow still darkens the skin near the brow, and a fill
+    // that took its light there would carry the brow's shadow across the hole: the light comes from
+    // skin a little way off that is as light as the skin around it, judged over a few pixels as the
+    // skin's own grain is darker in places too.
+    cv::Mat meanDarkness;
+    cv::GaussianBlur(darkness, meanDarkness, cv::Size(), std::max(1.0, evenSkinDetail * length));
+    found.evenSkin = found.skin & (meanDarkness <= float(weakMargin)) & ~grown(found.hairs, faintHairReach * length);
+    // The lid's skin, in shade or not, lends the lowest part of the fill its light; its crease, its
+    // lashes, the eye and the brow's lowest hairs do not.
+    const cv::Mat inShade = darkness <= thresholds.strong;
     found.shade = inShade & ofSkin & besideHairs & belowRidge & ~grown(eyeOf(brow, size, origin), lashes * length);
     return found;
 }

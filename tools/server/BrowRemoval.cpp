@@ -74,7 +74,8 @@ cv::Mat removeBrows(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks) {
         const SkinFillScales scales{std::max(smallestDetailScale, detailScale * length),
                                     std::max(narrowestFeather, featherWidth * length),
                                     std::min(1.0, membraneDetail / length), sourceReach * length};
-        const cv::Mat fill = skinFill(area, brow.hairs, brow.skin, brow.shade, -faceDown(landmarks), scales);
+        const cv::Mat fill =
+            skinFill(area, brow.hairs, {brow.skin, brow.evenSkin, brow.shade}, -faceDown(landmarks), scales);
         blendIn(area, fill, fillWeight(brow, scales.edge));
     }
     return result;

@@ -134,18 +134,18 @@ cv::Mat shadeShare(const cv::Mat& lit, const cv::Mat& shade) {
 
 }  // namespace
 
-cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, const cv::Mat& shade, cv::Point2f away,
+cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
                  const SkinFillScales& scales) {
     cv::Mat colour;
     bgr.convertTo(colour, CV_32FC3);
     cv::Mat weight;
-    skin.convertTo(weight, CV_32F, 1.0 / 255.0);
+    sources.lit.convertTo(weight, CV_32F, 1.0 / 255.0);
     cv::Mat membrane = skinMembrane(colour, weight, hole, scales.membrane);
-    if (cv::countNonZero(shade) > 0) {
+    if (cv::countNonZero(sources.shade) > 0) {
         cv::Mat shadeWeight;
-        shade.convertTo(shadeWeight, CV_32F, 1.0 / 255.0);
+        sources.shade.convertTo(shadeWeight, CV_32F, 1.0 / 255.0);
         const cv::Mat fromShade = skinMembrane(colour, shadeWeight, hole, scales.membrane);
-        const cv::Mat share = threeChannels(shadeShare(skin, shade));
+        const cv::Mat share = threeChannels(shadeShare(sources.lit, sources.shade));
         membrane = membrane.mul(cv::Scalar::all(1.0) - share) + fromShade.mul(share);
     }
 
@@ -165,7 +165,8 @@ cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& skin, c
     // Detail is clean only away from anything that is not skin: a hair's halo is detail too.
     cv::Mat clean;
     const int margin = std::max(1, int(std::ceil(2 * scales.detail)));
-    cv::erode(skin, clean, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
+    cv::erode(sources.texture, clean,
+              cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
     const cv::Point source = cleanestSource(hole, clean, away, scales.reach);
     cv::Mat sourceDetail = movedBy(detail, source);
     sourceDetail.setTo(cv::Scalar::all(0), ~movedBy(clean, source));
