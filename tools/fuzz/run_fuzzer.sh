@@ -13,6 +13,7 @@ sources=(
   "$top/tools/fuzz/AnswerReadersFuzzer.cpp"
   "$top"/src/platform/values/*.cpp
   "$top/src/platform/image/ImageDimensions.cpp"
+  "$top/src/platform/image/ImageHeaderReading.cpp"
   "$top/src/makeover/JsonAnswer.cpp"
   "$top/src/makeover/UploadAnswer.cpp"
   "$top/src/makeover/MakeUpAnswer.cpp"

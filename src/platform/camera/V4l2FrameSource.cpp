@@ -7,13 +7,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
 
-#include <opencv2/imgproc.hpp>
-
-#include "platform/image/JpegCodec.h"
+#include "platform/camera/V4l2Pictures.h"
 #include "platform/storage/FileSystem.h"
 
 namespace platform {
@@ -105,9 +104,8 @@ std::optional<std::string> V4l2FrameSource::chooseFormat() {
         if (!usable) {
             continue;
         }
-        pixelFormat_ = pixelFormat;
-        size_ = cv::Size(static_cast<int>(chosen.width), static_cast<int>(chosen.height));
-        bytesPerLine_ = chosen.bytesperline;
+        layout_ = {pixelFormat, cv::Size(static_cast<int>(chosen.width), static_cast<int>(chosen.height)),
+                   chosen.bytesperline};
         return std::nullopt;
     }
     return "gives neither YUYV nor Motion-JPEG pictures";
@@ -171,7 +169,8 @@ std::optional<cv::Mat> V4l2FrameSource::read() {
         std::optional<cv::Mat> picture;
         if (buffer.index < buffers_.size() && (buffer.flags & V4L2_BUF_FLAG_ERROR) == 0) {
             const SharedBuffer& shared = buffers_[buffer.index];
-            picture = pictureIn(shared, std::min<std::size_t>(buffer.bytesused, shared.length));
+            picture = bgrPictureOf(layout_, std::span(static_cast<const std::uint8_t*>(shared.start),
+                                                      std::min<std::size_t>(buffer.bytesused, shared.length)));
         }
         if (retried(fd_, VIDIOC_QBUF, &buffer) != 0) {
             return std::nullopt;
@@ -180,25 +179,6 @@ std::optional<cv::Mat> V4l2FrameSource::read() {
             return picture;
         }
     }
-}
-
-// A copy in 8-bit BGR; nothing for a picture cut short or undecodable, which the caller skips.
-std::optional<cv::Mat> V4l2FrameSource::pictureIn(const SharedBuffer& buffer, std::size_t bytesUsed) const {
-    cv::Mat bgr;
-    if (pixelFormat_ == V4L2_PIX_FMT_YUYV) {
-        if (bytesUsed < bytesPerLine_ * static_cast<std::size_t>(size_.height)) {
-            return std::nullopt;
-        }
-        const cv::Mat yuyv(size_, CV_8UC2, buffer.start, bytesPerLine_);
-        cv::cvtColor(yuyv, bgr, cv::COLOR_YUV2BGR_YUYV);
-        return bgr;
-    }
-    const cv::Mat rgba = decodeJpegRGBA(std::span(static_cast<const std::uint8_t*>(buffer.start), bytesUsed));
-    if (rgba.empty()) {
-        return std::nullopt;
-    }
-    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-    return bgr;
 }
 
 void V4l2FrameSource::close() {

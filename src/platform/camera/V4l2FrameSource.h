@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/camera/V4l2Pictures.h"
 #include "platform/camera/VideoFrameSource.h"
 
 namespace platform {
@@ -27,15 +28,12 @@ private:
 
     std::optional<std::string> chooseFormat();
     std::optional<std::string> startStreaming();
-    std::optional<cv::Mat> pictureIn(const SharedBuffer& buffer, std::size_t bytesUsed) const;
     void close();
 
     std::string devicePath_;
     cv::Size preferredSize_;
     int fd_ = -1;
-    std::uint32_t pixelFormat_ = 0;
-    cv::Size size_;
-    std::size_t bytesPerLine_ = 0;
+    V4l2PictureLayout layout_;
     std::vector<SharedBuffer> buffers_;
     bool streaming_ = false;
 };
