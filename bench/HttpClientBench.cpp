@@ -1,6 +1,7 @@
-// The platform HTTP client next to plain libcurl doing the same work against the same loopback
-// server: sequential small GETs (plain: one easy handle reused) and a batch of downloads to files
-// (plain: one multi handle, keeping as many transfers running at once as the platform's engine).
+// The platform HTTP client beside plain libcurl doing the same work against the same loopback
+// server: 1000 sequential small GETs (plain: one easy handle reused) and a batch of 200 downloads to
+// files (plain: one multi handle, keeping as many transfers running at once as the platform's
+// engine).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SideBySide.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RequestQueue.h"
 #include "platform/runtime/RunLoop.h"
@@ -43,119 +45,144 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* body)
     return size * count;
 }
 
-void PlatformSequentialGets(benchmark::State& state) {
-    const std::string url = server().url("/small");
-    for (auto _ : state) {
-        for (int index = 0; index < sequentialRequests; ++index) {
-            auto request = platform::HttpRequest::requestWithURL(url);
-            bool done = false;
-            request->setCompletionBlock([&](platform::HttpRequest&) { done = true; });
-            request->setFailedBlock([&](platform::HttpRequest&) {
-                state.SkipWithError("request failed");
-                done = true;
-            });
-            request->startAsynchronous();
-            platform::RunLoop::main().runUntil([&] { return done; });
-            benchmark::DoNotOptimize(request->responseData().size());
-        }
+// Plain libcurl's side: one easy handle reused for every request.
+class PlainCurlGets {
+public:
+    explicit PlainCurlGets(const std::string& url) : handle_(curl_easy_init()) {
+        curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
     }
-    state.SetItemsProcessed(state.iterations() * sequentialRequests);
+    ~PlainCurlGets() { curl_easy_cleanup(handle_); }
+    PlainCurlGets(const PlainCurlGets&) = delete;
+    PlainCurlGets& operator=(const PlainCurlGets&) = delete;
+
+    bool get() {
+        body_.clear();
+        return curl_easy_perform(handle_) == CURLE_OK;
+    }
+
+private:
+    CURL* handle_;
+    std::string body_;
+};
+
+bool platformGet(const std::string& url) {
+    auto request = platform::HttpRequest::requestWithURL(url);
+    bool done = false;
+    bool failed = false;
+    request->setCompletionBlock([&](platform::HttpRequest&) { done = true; });
+    request->setFailedBlock([&](platform::HttpRequest&) { done = failed = true; });
+    request->startAsynchronous();
+    platform::RunLoop::main().runUntil([&] { return done; });
+    benchmark::DoNotOptimize(request->responseData().size());
+    return done && !failed;
 }
 
-void PlainCurlSequentialGets(benchmark::State& state) {
+void sequentialGetsBesidePlainCurl(benchmark::State& state) {
     const std::string url = server().url("/small");
-    CURL* handle = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    for (auto _ : state) {
-        for (int index = 0; index < sequentialRequests; ++index) {
-            body.clear();
-            if (curl_easy_perform(handle) != CURLE_OK) {
-                state.SkipWithError("request failed");
+    PlainCurlGets plain(url);
+    besideEachOther(
+        state, "platform", "plainCurlEasy",
+        [&] {
+            for (int index = 0; index < sequentialRequests; ++index) {
+                if (!platformGet(url)) {
+                    state.SkipWithError("request failed");
+                }
             }
-            benchmark::DoNotOptimize(body.size());
-        }
-    }
-    curl_easy_cleanup(handle);
-    state.SetItemsProcessed(state.iterations() * sequentialRequests);
+        },
+        [&] {
+            for (int index = 0; index < sequentialRequests; ++index) {
+                if (!plain.get()) {
+                    state.SkipWithError("request failed");
+                }
+            }
+        });
 }
 
-void PlatformBatchDownload(benchmark::State& state) {
-    for (auto _ : state) {
-        testsupport::TempDir folder;
-        auto queue = platform::RequestQueue::queue();
-        bool done = false;
-        queue->setRequestDidFail([&](platform::HttpRequest&) { state.SkipWithError("download failed"); });
-        queue->setQueueDidFinish([&] { done = true; });
-        for (std::size_t index = 0; index < batchFiles; ++index) {
-            auto request = platform::HttpRequest::requestWithURL(server().url("/files/" + std::to_string(index)));
-            request->setDownloadDestinationPath(folder.file(std::to_string(index)));
-            queue->addOperation(std::move(request));
-        }
-        queue->go();
-        platform::RunLoop::main().runUntil([&] { return done; }, 60);
+bool platformBatch() {
+    testsupport::TempDir folder;
+    auto queue = platform::RequestQueue::queue();
+    bool done = false;
+    bool failed = false;
+    queue->setRequestDidFail([&](platform::HttpRequest&) { failed = true; });
+    queue->setQueueDidFinish([&] { done = true; });
+    for (std::size_t index = 0; index < batchFiles; ++index) {
+        auto request = platform::HttpRequest::requestWithURL(server().url("/files/" + std::to_string(index)));
+        request->setDownloadDestinationPath(folder.file(std::to_string(index)));
+        queue->addOperation(std::move(request));
     }
-    state.SetItemsProcessed(state.iterations() * batchFiles);
+    queue->go();
+    platform::RunLoop::main().runUntil([&] { return done; }, 60);
+    return done && !failed;
 }
 
-void PlainCurlBatchDownload(benchmark::State& state) {
+bool plainCurlBatch(CURLM* multi) {
+    testsupport::TempDir folder;
+    std::vector<std::FILE*> files;
+    bool failed = false;
+    const auto addNext = [&] {
+        const int index = static_cast<int>(files.size());
+        const std::string url = server().url("/files/" + std::to_string(index));
+        std::FILE* file = std::fopen(folder.file(std::to_string(index)).c_str(), "wb");
+        files.push_back(file);
+        CURL* handle = curl_easy_init();
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
+        curl_multi_add_handle(multi, handle);
+    };
+    while (files.size() < transfersAtOnce) {
+        addNext();
+    }
+    int running = 1;
+    while (running > 0) {
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            failed = failed || message->data.result != CURLE_OK;
+            curl_multi_remove_handle(multi, message->easy_handle);
+            curl_easy_cleanup(message->easy_handle);
+            if (files.size() < batchFiles) {
+                addNext();
+                running = 1;
+            }
+        }
+        if (running > 0) {
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+    for (std::FILE* file : files) {
+        std::fclose(file);
+    }
+    return !failed;
+}
+
+void batchDownloadBesidePlainCurl(benchmark::State& state) {
     CURLM* multi = curl_multi_init();
-    for (auto _ : state) {
-        testsupport::TempDir folder;
-        std::vector<std::FILE*> files;
-        const auto addNext = [&] {
-            const int index = static_cast<int>(files.size());
-            const std::string url = server().url("/files/" + std::to_string(index));
-            std::FILE* file = std::fopen(folder.file(std::to_string(index)).c_str(), "wb");
-            files.push_back(file);
-            CURL* handle = curl_easy_init();
-            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
-            curl_multi_add_handle(multi, handle);
-        };
-        while (files.size() < transfersAtOnce) {
-            addNext();
-        }
-        int running = 1;
-        while (running > 0) {
-            curl_multi_perform(multi, &running);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-                if (message->msg != CURLMSG_DONE) {
-                    continue;
-                }
-                if (message->data.result != CURLE_OK) {
-                    state.SkipWithError("download failed");
-                }
-                curl_multi_remove_handle(multi, message->easy_handle);
-                curl_easy_cleanup(message->easy_handle);
-                if (files.size() < batchFiles) {
-                    addNext();
-                    running = 1;
-                }
+    besideEachOther(
+        state, "platform", "plainCurlMulti",
+        [&] {
+            if (!platformBatch()) {
+                state.SkipWithError("download failed");
             }
-            if (running > 0) {
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        },
+        [&] {
+            if (!plainCurlBatch(multi)) {
+                state.SkipWithError("download failed");
             }
-        }
-        for (std::FILE* file : files) {
-            std::fclose(file);
-        }
-    }
+        });
     curl_multi_cleanup(multi);
-    state.SetItemsProcessed(state.iterations() * batchFiles);
 }
 
 }  // namespace
 
-BENCHMARK(PlatformSequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainCurlSequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlatformBatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PlainCurlBatchDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(sequentialGetsBesidePlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(batchDownloadBesidePlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -83,7 +83,13 @@ TEST_F(HomeLogin, FirstRunRegistersAndStoresTheIdAndTheNextRunLogsInAndSendsTheL
     ASSERT_TRUE(appsupport::runMainLoopUntil([&] { return !logExists(earlier); }));
 
     EXPECT_EQ(accountSequence(peers->requests()), "RL");
-    EXPECT_EQ(peers->requests().back().rfind("/log/upload", 0), 0u);
+    // The bundle check runs beside the login and may reach the server at any time.
+    const std::vector<std::string> requests = peers->requests();
+    const auto login = std::find_if(requests.begin(), requests.end(),
+                                    [](const std::string& target) { return target.starts_with("/account/loginSystem"); });
+    EXPECT_EQ(std::count_if(login, requests.end(),
+                            [](const std::string& target) { return target.starts_with("/log/upload"); }),
+              1);
     EXPECT_EQ(peers->storedLogs(id), std::vector<std::string>{earlier});
     EXPECT_TRUE(logExists(current));
     EXPECT_EQ(recordValue(delegate->deviceInfo(), "UUID"), id);

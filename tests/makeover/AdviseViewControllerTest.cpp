@@ -447,9 +447,11 @@ TEST_F(AdviceScreenTest, TheCourseTabAsksAgainForPicturesThatFailedAndShowsThemW
     ASSERT_TRUE(waitForCoursePictures());
     EXPECT_TRUE(log.contains("no address for the first course picture from the path \"busy\""));
 
+    server.hold(Place::Course);
     tapCentreOf(*advice->courseBtn());
     settle();
     EXPECT_TRUE(spinnerShown());
+    server.letGo(Place::Course);
     ASSERT_TRUE(waitUntil([&] { return advice->readyBheadFlag() && advice->readyBtailFlag(); }));
 
     EXPECT_FALSE(spinnerShown());

@@ -53,6 +53,10 @@ void FormDataRequest::prepareBody(TransferSetup& setup) const {
         std::string boundary = makeMultipartBoundary();
         contentType = "multipart/form-data; charset=utf-8; boundary=" + boundary;
         setup.body = [parts = parts_, boundary = std::move(boundary)] { return multipartForm(parts, boundary); };
+        setup.bodyReadsFiles = std::any_of(parts_.begin(), parts_.end(), [](const FormPart& part) {
+            const auto* file = std::get_if<FormFile>(&part);
+            return file != nullptr && std::holds_alternative<FormFilePath>(file->contents);
+        });
     } else {
         const std::string form = urlEncodedForm(parts_);
         contentType = "application/x-www-form-urlencoded; charset=utf-8";

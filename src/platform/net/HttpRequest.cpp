@@ -81,8 +81,8 @@ void HttpRequest::startAsynchronous() {
 }
 
 void HttpRequest::transferEnded(TransferOutcome outcome) {
-    // Cancelled while the answer was on its way to the main thread: the cancellation has the say,
-    // and a download goes with the outcome.
+    // Cancelled while the answer's notice waited its turn on the main loop: the cancellation has
+    // the say, and a download goes with the outcome.
     if (state_ != State::Running) {
         return;
     }

@@ -28,9 +28,10 @@ public:
     virtual void requestFailed(HttpRequest& request) = 0;
 };
 
-// One HTTP or HTTPS request, run on the process's network thread. Configure it, then call
-// startAsynchronous(); everything here is called on the main thread, and the request's one notice
-// (finished or failed) comes on the main run loop: first the delegate, then the block.
+// One HTTP or HTTPS request, run by the process's network engine on the main run loop. Configure
+// it, then call startAsynchronous(); everything here is called on the main thread, and the
+// request's one notice (finished or failed) comes on the main run loop: first the delegate, then
+// the block.
 //
 // Time-out: connecting (name look-up, TCP and TLS) may take up to the time-out; once connected, the
 // request fails when no byte moves, either way, for the time-out. A slow transfer that keeps moving

@@ -1,15 +1,15 @@
 #include "platform/net/NetworkEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "platform/net/HostSlots.h"
 #include "platform/net/Transfer.h"
+#include "platform/runtime/DispatchQueue.h"
 #include "platform/runtime/RunLoop.h"
 
 namespace platform {
@@ -18,141 +18,214 @@ namespace {
 
 // As many as browsers run at once per server.
 constexpr std::size_t transfersPerServer = 6;
-constexpr int longestWaitMilliseconds = 1000;
 
-std::once_flag curlInitialized;
+using SteadyTime = std::chrono::steady_clock::time_point;
 
-struct StartCommand {
-    TransferId id;
-    TransferSetup setup;
-    TransferCompletion completion;
-};
-
-struct CancelCommand {
-    TransferId id;
-};
-
-using Command = std::variant<StartCommand, CancelCommand>;
-
-// One thread drives every transfer of the process through one curl multi handle, so connections,
-// name look-ups and cookies are shared. Other threads talk to it only through its command queue.
-class NetworkEngine {
+// Every transfer of the process runs through one curl multi handle driven from the main run loop
+// itself: curl's sockets and its timer are among what the loop polls, so a request starts and its
+// answer is handled on the main thread with no hop to another thread and back. Connections, name
+// look-ups and cookies are shared. Only what may block stays off the main thread: bodies that read
+// files are built on the global queue, and curl resolves names on threads of its own.
+class NetworkEngine final : public RunLoopSource {
 public:
     static NetworkEngine& shared() {
-        static NetworkEngine engine;
-        return engine;
-    }
-
-    TransferId start(TransferSetup setup, TransferCompletion completion) {
-        std::lock_guard lock(mutex_);
-        const TransferId id = ++lastId_;
-        send(StartCommand{id, std::move(setup), std::move(completion)});
-        return id;
-    }
-
-    void cancel(TransferId id) {
-        std::lock_guard lock(mutex_);
-        send(CancelCommand{id});
-    }
-
-    ~NetworkEngine() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        curl_multi_wakeup(multi_);
-        thread_.join();
-        for (auto& [id, job] : jobs_) {
-            if (job.running && job.transfer->handle() != nullptr) {
-                curl_multi_remove_handle(multi_, job.transfer->handle());
-            }
-        }
-        jobs_.clear();
-        curl_multi_cleanup(multi_);
-        curl_share_cleanup(share_);
-        curl_global_cleanup();
+        // Never destroyed: the main loop, which holds it as a source, lives as long as the process.
+        static auto* engine = new NetworkEngine;
+        return *engine;
     }
 
     NetworkEngine(const NetworkEngine&) = delete;
     NetworkEngine& operator=(const NetworkEngine&) = delete;
 
+    TransferId start(TransferSetup setup, TransferCompletion completion) {
+        const TransferId id = ++lastId_;
+        if (RunLoop::isMainThread()) {
+            begin(id, std::move(setup), std::move(completion));
+            return id;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            startsFromOtherThreads_.emplace(id, Job{std::move(setup), std::move(completion)});
+        }
+        RunLoop::main().post([this, id] { beginStartedElsewhere(id); });
+        return id;
+    }
+
+    void cancel(TransferId id) {
+        if (!RunLoop::isMainThread()) {
+            RunLoop::main().post([this, id] { cancel(id); });
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        auto waiting = startsFromOtherThreads_.find(id);
+        if (waiting != startsFromOtherThreads_.end()) {
+            Job job = std::move(waiting->second);
+            startsFromOtherThreads_.erase(waiting);
+            lock.unlock();
+            releaseLater(std::move(job.completion));
+            return;
+        }
+        lock.unlock();
+        auto found = jobs_.find(id);
+        if (found != jobs_.end()) {
+            releaseLater(takeJob(found).completion);
+        }
+    }
+
+    std::optional<SteadyTime> addWaits(std::vector<pollfd>& descriptors) override {
+        for (const auto& [socket, what] : sockets_) {
+            short events = 0;
+            if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) {
+                events |= POLLIN;
+            }
+            if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) {
+                events |= POLLOUT;
+            }
+            descriptors.push_back({socket, events, 0});
+        }
+        std::optional<SteadyTime> deadline = curlTimer_;
+        for (const Transfer* transfer : running_) {
+            if (const auto transferDeadline = transfer->deadline()) {
+                deadline = deadline ? std::min(*deadline, *transferDeadline) : *transferDeadline;
+            }
+        }
+        return deadline;
+    }
+
+    void serve(std::span<const pollfd> descriptors) override {
+        int running = 0;
+        for (const pollfd& descriptor : descriptors) {
+            const int ready = readinessOf(descriptor.revents);
+            // A socket that curl gave up while an earlier one was served is not handed back to it.
+            if (ready != 0 && sockets_.contains(descriptor.fd)) {
+                curl_multi_socket_action(multi_, descriptor.fd, ready, &running);
+            }
+        }
+        if (curlTimer_ && *curlTimer_ <= std::chrono::steady_clock::now()) {
+            curlTimer_.reset();
+            curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+        }
+        collectEndedTransfers();
+        expireIdleTransfers();
+    }
+
 private:
     struct Job {
-        std::unique_ptr<Transfer> transfer;
+        TransferSetup setup;
         TransferCompletion completion;
+        std::unique_ptr<Transfer> transfer;
         bool running = false;
     };
 
     NetworkEngine() {
-        std::call_once(curlInitialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
-        // Used by the network thread alone, so the share needs no locks.
+        // Used on the main thread alone, so the share needs no locks.
         share_ = curl_share_init();
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        thread_ = std::thread([this] { run(); });
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &NetworkEngine::onSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &NetworkEngine::onTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        RunLoop::main().addSource(*this);
     }
 
-    // Called with the mutex held. The thread takes every queued command at once, so only the first
-    // of a burst (a batch of downloads) needs to wake it.
-    void send(Command command) {
-        const bool wasIdle = commands_.empty();
-        commands_.push_back(std::move(command));
-        if (wasIdle) {
-            curl_multi_wakeup(multi_);
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+        auto& engine = *static_cast<NetworkEngine*>(self);
+        if (what == CURL_POLL_REMOVE) {
+            engine.sockets_.erase(socket);
+        } else {
+            engine.sockets_[socket] = what;
         }
+        return 0;
     }
 
-    void run() {
-        std::vector<Command> commands;
-        while (true) {
-            {
-                std::lock_guard lock(mutex_);
-                if (stopping_) {
-                    return;
-                }
-                commands.swap(commands_);
-            }
-            for (auto& command : commands) {
-                std::visit([this](auto& each) { apply(each); }, command);
-            }
-            commands.clear();
-            int running = 0;
-            curl_multi_perform(multi_, &running);
-            collectEndedTransfers();
-            const int wait = expireIdleTransfers();
-            postToMainLoop();
-            curl_multi_poll(multi_, nullptr, 0, wait, nullptr);
+    static int onTimer(CURLM*, long milliseconds, void* self) {
+        auto& engine = *static_cast<NetworkEngine*>(self);
+        if (milliseconds < 0) {
+            engine.curlTimer_.reset();
+        } else {
+            engine.curlTimer_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         }
+        return 0;
     }
 
-    void apply(StartCommand& command) {
-        auto transfer = std::make_unique<Transfer>(std::move(command.setup), share_);
-        Transfer* raw = transfer.get();
-        jobs_.emplace(command.id, Job{std::move(transfer), std::move(command.completion)});
-        ids_.emplace(raw, command.id);
-        if (auto error = raw->prepare()) {
-            complete(command.id, outcomeWithError(std::move(*error), 0));
+    static int readinessOf(short revents) {
+        int ready = 0;
+        if ((revents & (POLLIN | POLLHUP)) != 0) {
+            ready |= CURL_CSELECT_IN;
+        }
+        if ((revents & POLLOUT) != 0) {
+            ready |= CURL_CSELECT_OUT;
+        }
+        if ((revents & (POLLERR | POLLNVAL)) != 0) {
+            ready |= CURL_CSELECT_ERR;
+        }
+        return ready;
+    }
+
+    void beginStartedElsewhere(TransferId id) {
+        std::unique_lock lock(mutex_);
+        auto found = startsFromOtherThreads_.find(id);
+        if (found == startsFromOtherThreads_.end()) {
             return;
         }
-        if (slots_.take(raw->server(), command.id)) {
-            run(command.id);
+        Job job = std::move(found->second);
+        startsFromOtherThreads_.erase(found);
+        lock.unlock();
+        begin(id, std::move(job.setup), std::move(job.completion));
+    }
+
+    // A body that reads files is built on the global queue; any other is only copied.
+    void begin(TransferId id, TransferSetup setup, TransferCompletion completion) {
+        auto build = std::move(setup.body);
+        const bool buildElsewhere = build && setup.bodyReadsFiles;
+        Job& job = jobs_.emplace(id, Job{std::move(setup), std::move(completion)}).first->second;
+        if (!build) {
+            launch(id, job, std::nullopt);
+        } else if (!buildElsewhere) {
+            launch(id, job, build());
+        } else {
+            DispatchQueue::global().async([this, id, build = std::move(build)] {
+                RunLoop::main().post([this, id, body = build()]() mutable { bodyBuilt(id, std::move(body)); });
+            });
         }
     }
 
-    void run(TransferId id) {
-        Job& job = jobs_.at(id);
+    void bodyBuilt(TransferId id, std::variant<Bytes, HttpError> body) {
+        const auto found = jobs_.find(id);
+        if (found != jobs_.end()) {
+            launch(id, found->second, std::move(body));
+        }
+    }
+
+    void launch(TransferId id, Job& job, std::optional<std::variant<Bytes, HttpError>> body) {
+        std::optional<Bytes> bytes;
+        if (body) {
+            if (auto* error = std::get_if<HttpError>(&*body)) {
+                complete(id, outcomeWithError(std::move(*error), 0));
+                return;
+            }
+            bytes = std::move(std::get<Bytes>(*body));
+        }
+        job.transfer = std::make_unique<Transfer>(std::move(job.setup), share_);
+        Transfer* raw = job.transfer.get();
+        ids_.emplace(raw, id);
+        if (auto error = raw->prepare(std::move(bytes))) {
+            complete(id, outcomeWithError(std::move(*error), 0));
+            return;
+        }
+        if (slots_.take(raw->server(), id)) {
+            run(job);
+        }
+    }
+
+    void run(Job& job) {
         job.running = true;
+        running_.push_back(job.transfer.get());
+        job.transfer->attemptStarts();
         curl_multi_add_handle(multi_, job.transfer->handle());
-    }
-
-    void apply(const CancelCommand& command) {
-        auto found = jobs_.find(command.id);
-        if (found == jobs_.end()) {
-            return;
-        }
-        Job job = takeJob(found);
-        forMainLoop_.emplace_back([released = std::move(job.completion)] {});
     }
 
     void collectEndedTransfers() {
@@ -167,28 +240,20 @@ private:
         }
     }
 
-    // Ends the transfers that have gone quiet for longer than their time-out or have run past their
-    // ceiling, and answers how long the thread may sleep before the next one could.
-    int expireIdleTransfers() {
+    // Ends the transfers that have gone quiet for longer than their time-out or have run past
+    // their ceiling.
+    void expireIdleTransfers() {
         const auto now = std::chrono::steady_clock::now();
-        auto wait = std::chrono::milliseconds(longestWaitMilliseconds);
         std::vector<Transfer*> expired;
-        for (const auto& [id, job] : jobs_) {
-            const auto deadline = job.transfer->deadline();
-            if (!deadline) {
-                continue;
-            }
-            if (*deadline <= now) {
-                expired.push_back(job.transfer.get());
-            } else {
-                // Rounded up, so the thread does not wake a moment early and spin.
-                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+        for (Transfer* transfer : running_) {
+            const auto deadline = transfer->deadline();
+            if (deadline && *deadline <= now) {
+                expired.push_back(transfer);
             }
         }
         for (Transfer* transfer : expired) {
             transferEnded(*transfer, CURLE_OPERATION_TIMEDOUT);
         }
-        return expired.empty() ? static_cast<int>(wait.count()) : 0;
     }
 
     void transferEnded(Transfer& transfer, CURLcode result) {
@@ -205,43 +270,39 @@ private:
         complete(id, transfer.finish(result));
     }
 
+    // Notices always come from a task of their own, never from within a start or a curl call.
     void complete(TransferId id, TransferOutcome outcome) {
         Job job = takeJob(jobs_.find(id));
-        forMainLoop_.emplace_back([completion = std::move(job.completion), outcome = std::move(outcome)]() mutable {
+        RunLoop::main().post([completion = std::move(job.completion), outcome = std::move(outcome)]() mutable {
             completion(std::move(outcome));
         });
     }
 
-    // Everything one pass produced goes to the main loop as one task: waking a sleeping thread
-    // costs more than the notices themselves when a batch of transfers ends together.
-    void postToMainLoop() {
-        if (forMainLoop_.empty()) {
-            return;
-        }
-        RunLoop::main().post([tasks = std::move(forMainLoop_)]() mutable {
-            for (auto& task : tasks) {
-                task();
-                task = nullptr;
-            }
-        });
-        forMainLoop_.clear();
+    // A cancelled transfer's completion may hold the last reference to its request, which may be
+    // the caller: it goes in a task of its own.
+    static void releaseLater(TransferCompletion completion) {
+        RunLoop::main().post([released = std::move(completion)] {});
     }
 
     Job takeJob(std::unordered_map<TransferId, Job>::iterator found) {
         const TransferId id = found->first;
         Job job = std::move(found->second);
         jobs_.erase(found);
+        if (!job.transfer) {
+            return job;
+        }
         ids_.erase(job.transfer.get());
         if (!job.running) {
             slots_.withdraw(job.transfer->server(), id);
             return job;
         }
+        running_.erase(std::find(running_.begin(), running_.end(), job.transfer.get()));
         // No handle when a retry could not be set up.
         if (job.transfer->handle() != nullptr) {
             curl_multi_remove_handle(multi_, job.transfer->handle());
         }
         if (auto next = slots_.release(job.transfer->server())) {
-            run(*next);
+            run(jobs_.at(*next));
         }
         return job;
     }
@@ -255,17 +316,18 @@ private:
 
     CURLM* multi_ = nullptr;
     CURLSH* share_ = nullptr;
-    std::thread thread_;
+    std::atomic<TransferId> lastId_{0};
 
     std::mutex mutex_;
-    std::vector<Command> commands_;
-    TransferId lastId_ = 0;
-    bool stopping_ = false;
+    std::unordered_map<TransferId, Job> startsFromOtherThreads_;
 
     std::unordered_map<TransferId, Job> jobs_;
     std::unordered_map<const Transfer*, TransferId> ids_;
+    // The transfers on the wire, whose time-outs the engine keeps.
+    std::vector<Transfer*> running_;
+    std::unordered_map<curl_socket_t, int> sockets_;
+    std::optional<SteadyTime> curlTimer_;
     HostSlots slots_{transfersPerServer};
-    std::vector<std::function<void()>> forMainLoop_;
 };
 
 }  // namespace

@@ -119,19 +119,13 @@ Transfer::~Transfer() {
     discardDownloadFile();
 }
 
-std::optional<HttpError> Transfer::prepare() {
+std::optional<HttpError> Transfer::prepare(std::optional<Bytes> body) {
     auto server = serverOf(setup_.url);
     if (auto* error = std::get_if<HttpError>(&server)) {
         return *error;
     }
     server_ = std::move(std::get<std::string>(server));
-    if (setup_.body) {
-        auto built = setup_.body();
-        if (auto* error = std::get_if<HttpError>(&built)) {
-            return *error;
-        }
-        body_ = std::move(std::get<Bytes>(built));
-    }
+    body_ = std::move(body);
     if (auto error = openDownloadFile()) {
         return error;
     }

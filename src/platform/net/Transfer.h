@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// One request's curl handle and what it has received so far. Lives on the network thread only.
+// One request's curl handle and what it has received so far. Lives on the main thread only.
 class Transfer {
 public:
     using SteadyTime = std::chrono::steady_clock::time_point;
@@ -23,9 +23,11 @@ public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    // Checks the address, builds the body, opens the download file and sets up the handle. An error
-    // here ends the request before anything goes on the wire.
-    std::optional<HttpError> prepare();
+    // Checks the address, takes the body already built, opens the download file and sets up the
+    // handle. An error here ends the request before anything goes on the wire.
+    std::optional<HttpError> prepare(std::optional<Bytes> body);
+    // The attempt's ceiling counts from here: the transfer has its turn on the wire.
+    void attemptStarts() { attemptStart_ = std::chrono::steady_clock::now(); }
     CURL* handle() const { return handle_; }
     // "scheme://host:port" of the URL, once prepared.
     const std::string& server() const { return server_; }

@@ -22,15 +22,17 @@ inline constexpr std::uint64_t kMaxHeaderBytes = 1u << 20;
 inline constexpr std::uint64_t kDefaultMaxResponseBytes = 32u << 20;
 inline constexpr std::uint64_t kDefaultMaxDownloadBytes = 512u << 20;
 
-// What the network thread needs to run one request: a copy taken when the request starts, so the
-// request itself is never touched off the main thread.
+// What the network engine needs to run one request: a copy taken when the request starts, so the
+// engine never touches the request itself.
 struct TransferSetup {
     std::string url;
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
-    // Produces the body on the network thread, so reading files to upload never blocks the main
-    // thread. Empty when the request has no body.
+    // Produces the body when the transfer starts. Empty when the request has no body.
     std::function<std::variant<Bytes, HttpError>()> body;
+    // The body reads files: it is then produced on the global queue, so reading files to upload
+    // never blocks the main thread.
+    bool bodyReadsFiles = false;
     double timeOutSeconds = 10.0;
     int retriesOnTimeOut = 0;
     bool persistentConnection = true;

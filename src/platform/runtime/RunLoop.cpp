@@ -1,6 +1,12 @@
 #include "platform/runtime/RunLoop.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "platform/runtime/SystemLog.h"
@@ -8,6 +14,23 @@
 namespace platform {
 
 namespace {
+
+// Waits for the descriptors until one is ready or the time comes; a time that has passed only
+// looks. Rounded up to whole nanoseconds, so a wait never ends a moment before its time.
+void pollDescriptors(std::vector<pollfd>& descriptors, std::chrono::steady_clock::time_point until) {
+    const auto start = std::chrono::steady_clock::now();
+    timespec timeout{0, 0};
+    if (until > start) {
+        const auto nanoseconds = std::chrono::ceil<std::chrono::nanoseconds>(until - start).count();
+        timeout.tv_sec = static_cast<std::time_t>(nanoseconds / 1'000'000'000);
+        timeout.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+    }
+    if (::ppoll(descriptors.data(), descriptors.size(), &timeout, nullptr) < 0) {
+        for (pollfd& descriptor : descriptors) {
+            descriptor.revents = 0;
+        }
+    }
+}
 
 // A repeating timer without an interval would keep the loop busy for ever.
 constexpr double kShortestRepeatInterval = 0.0001;
@@ -49,8 +72,13 @@ TimePoint Timer::fireDate() const {
     return fireDate_;
 }
 
+RunLoop::RunLoop() : wakeDescriptor_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
 RunLoop::~RunLoop() {
     reset();
+    if (wakeDescriptor_ >= 0) {
+        ::close(wakeDescriptor_);
+    }
 }
 
 RunLoop& RunLoop::main() {
@@ -60,11 +88,20 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+    std::unique_lock lock(mutex_);
+    tasks_.push_back(std::move(task));
+    wakeIfSleeping(lock);
+}
+
+// One write ends the poll; whoever comes after it finds the loop awake.
+void RunLoop::wakeIfSleeping(std::unique_lock<std::mutex>& lock) {
+    const bool sleeping = sleeping_;
+    sleeping_ = false;
+    lock.unlock();
+    if (sleeping) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeDescriptor_, &one, sizeof one);
     }
-    wake_.notify_all();
 }
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double seconds, std::function<void()> callback, bool repeats) {
@@ -74,16 +111,18 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double seconds, std::function<void
     timer->interval_ = repeats ? std::max(seconds, kShortestRepeatInterval) : seconds;
     timer->repeats_ = repeats;
     timer->loop_ = this;
-    {
-        std::lock_guard lock(mutex_);
-        timer->sequence_ = nextSequence_++;
-        timers_.emplace(std::pair{timer->fireDate_, timer->sequence_}, timer);
-    }
-    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    timer->sequence_ = nextSequence_++;
+    timers_.emplace(std::pair{timer->fireDate_, timer->sequence_}, timer);
+    wakeIfSleeping(lock);
     return timer;
 }
 
 std::size_t RunLoop::runUntilIdle() {
+    if (!sourcesJustServed_) {
+        serveReadySources();
+    }
+    sourcesJustServed_ = false;
     std::size_t count = 0;
     while (runOneDueItem()) {
         if (++count == kMaxItemsPerIdleRun) {
@@ -208,23 +247,105 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopRequested_ = true;
-    }
-    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    stopRequested_ = true;
+    wakeIfSleeping(lock);
 }
 
 void RunLoop::waitForWork(SteadyTime limit, std::chrono::milliseconds longestSleep) {
     const bool timersComeDueOnTheirOwn = clockMovesOnItsOwn();
     const TimePoint time = now();
     const SteadyTime start = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
     SteadyTime until = std::min(limit, start + longestSleep);
-    if (timersComeDueOnTheirOwn && !timers_.empty()) {
-        until = std::min(until, start + realDuration(timers_.begin()->first.first - time));
+    {
+        std::lock_guard lock(mutex_);
+        if (timersComeDueOnTheirOwn && !timers_.empty()) {
+            until = std::min(until, start + realDuration(timers_.begin()->first.first - time));
+        }
     }
-    wake_.wait_until(lock, until, [this] { return !tasks_.empty() || stopRequested_; });
+    pollAndServe(until);
+}
+
+RunLoop::SourceWaits RunLoop::collectSourceWaits() const {
+    SourceWaits waits;
+    waits.descriptors.push_back({wakeDescriptor_, POLLIN, 0});
+    std::vector<RunLoopSource*> sources;
+    {
+        std::lock_guard lock(mutex_);
+        sources = sources_;
+    }
+    for (RunLoopSource* source : sources) {
+        const std::size_t first = waits.descriptors.size();
+        if (const auto deadline = source->addWaits(waits.descriptors)) {
+            waits.deadline = waits.deadline ? std::min(*waits.deadline, *deadline) : *deadline;
+        }
+        waits.sources.push_back({source, first, waits.descriptors.size() - first});
+    }
+    return waits;
+}
+
+void RunLoop::serve(SourceWaits& waits) {
+    if ((waits.descriptors.front().revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeDescriptor_, &count, sizeof count);
+    }
+    for (const SourceWaits::Range& range : waits.sources) {
+        range.source->serve(std::span(waits.descriptors).subspan(range.first, range.count));
+    }
+    sourcesJustServed_ = true;
+}
+
+void RunLoop::pollAndServe(SteadyTime until) {
+    SourceWaits waits = collectSourceWaits();
+    if (waits.deadline) {
+        until = std::min(until, *waits.deadline);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!tasks_.empty() || stopRequested_) {
+            until = SteadyTime::min();
+        } else {
+            sleeping_ = true;
+        }
+    }
+    pollDescriptors(waits.descriptors, until);
+    {
+        std::lock_guard lock(mutex_);
+        sleeping_ = false;
+    }
+    serve(waits);
+}
+
+void RunLoop::serveReadySources() {
+    SourceWaits waits = collectSourceWaits();
+    const bool due = waits.deadline && *waits.deadline <= std::chrono::steady_clock::now();
+    if (waits.descriptors.size() == 1 && !due) {
+        return;
+    }
+    pollDescriptors(waits.descriptors, SteadyTime::min());
+    serve(waits);
+}
+
+bool RunLoop::serveSources(double realSecondsLimit) {
+    pollAndServe(std::chrono::steady_clock::now() + realDuration(realSecondsLimit));
+    std::lock_guard lock(mutex_);
+    return !tasks_.empty();
+}
+
+void RunLoop::addSource(RunLoopSource& source) {
+    std::unique_lock lock(mutex_);
+    sources_.push_back(&source);
+    wakeIfSleeping(lock);
+}
+
+void RunLoop::removeSource(RunLoopSource& source) {
+    std::lock_guard lock(mutex_);
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+}
+
+bool RunLoop::isMainThread() {
+    static thread_local const bool isMain = ::gettid() == ::getpid();
+    return isMain;
 }
 
 void RunLoop::reset() {

@@ -40,12 +40,12 @@ protected:
         return request;
     }
 
-    // A request whose answer has reached the network thread, with its notice still waiting on the
+    // A request whose answer has reached the network engine, with its notice still waiting on the
     // main loop.
     std::shared_ptr<HttpRequest> startAnswered(std::shared_ptr<nettest::NoticeRecorder>& notices) {
         auto request = HttpRequest::requestWithURL(server_.url("/quick"));
         notices = nettest::startRecorded(request);
-        EXPECT_TRUE(nettest::waitWithoutRunLoop([] { return RunLoop::main().hasPendingWork(); }));
+        EXPECT_TRUE(nettest::serveNetworkUntilANoticeWaits());
         return request;
     }
 
@@ -163,7 +163,7 @@ TEST_F(CancelTest, DownloadCancelledAfterItArrivedButBeforeItsNoticeLeavesNoFile
     auto request = HttpRequest::requestWithURL(server_.url("/quick"));
     request->setDownloadDestinationPath(folder.file("quick.txt"));
     auto notices = nettest::startRecorded(request);
-    ASSERT_TRUE(nettest::waitWithoutRunLoop([] { return RunLoop::main().hasPendingWork(); }));
+    ASSERT_TRUE(nettest::serveNetworkUntilANoticeWaits());
 
     request->clearDelegatesAndCancel();
     RunLoop::main().runUntilIdle();

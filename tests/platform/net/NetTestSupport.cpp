@@ -54,13 +54,12 @@ bool runUntilNoticed(const NoticeRecorder& recorder, std::size_t count) {
     return platform::RunLoop::main().runUntil([&] { return recorder.count() >= count; }, waitLimitSeconds);
 }
 
-bool waitWithoutRunLoop(const std::function<bool()>& condition) {
+bool serveNetworkUntilANoticeWaits() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitLimitSeconds);
-    while (!condition()) {
+    while (!platform::RunLoop::main().serveSources(0.01)) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
-        std::this_thread::yield();
     }
     return true;
 }

@@ -38,12 +38,13 @@ std::shared_ptr<NoticeRecorder> startRecorded(const std::shared_ptr<platform::Ht
 // Runs the main loop until the recorder has heard this many notices or ten seconds have passed.
 bool runUntilNoticed(const NoticeRecorder& recorder, std::size_t count = 1);
 
-// Waits, without running the main loop, until the condition holds or ten seconds have passed.
-bool waitWithoutRunLoop(const std::function<bool()>& condition);
+// Serves the network on the main loop without running any task, until a task waits there (the
+// notice of an answer that has arrived) or ten seconds have passed.
+bool serveNetworkUntilANoticeWaits();
 
-// Runs a request through the network thread and the main loop to its end. Every notice of a
-// request started and cancelled earlier has been delivered or dropped by then: the engine handles
-// its commands in order.
+// Runs a request through the network engine and the main loop to its end. Every notice of a
+// request started and cancelled earlier has been delivered or dropped by then: notices and
+// releases are tasks of the main loop, run in order.
 void runOneRequestThrough(const std::string& url);
 
 // Lets server handlers hold their answer until the test lets them go (or a few seconds pass, so a
