@@ -67,7 +67,7 @@ void HomeScreenTest::markTourSeen() {
     defaults.setBool("welcomePageFlag", true);
 }
 
-// The check's manifest has come back and the account exchange is over.
+// The check's manifest has come back, the account exchange is over and what it started has begun.
 void HomeScreenTest::waitForStartUpExchanges() {
     const auto screen = home();
     ASSERT_NE(screen, nullptr);
@@ -79,6 +79,8 @@ void HomeScreenTest::waitForStartUpExchanges() {
         const auto& request = screen->accountRequest();
         return request == nullptr || request->isFinished();
     }));
+    // A login that succeeded hands the log upload to the global queue.
+    platform::DispatchQueue::global().waitUntilIdle();
     settle();
 }
 

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kIdleWaitMilliseconds = 10;
 constexpr int kFrameMilliseconds = 16;
+// How often desktop events are looked at while the loop waits on the network instead.
+constexpr int kInputWhileNetworkMilliseconds = 4;
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -141,7 +143,16 @@ bool DesktopHost::step(int waitMilliseconds) {
     if (!window_ || closed_) {
         return false;
     }
-    window_->pumpEvents(waitMilliseconds, [this](const SDL_Event& event) { handle(event); });
+    const auto handler = [this](const SDL_Event& event) { handle(event); };
+    // The network is driven from the run loop's own wait, on its sockets: while it is at work the
+    // loop waits there, and desktop events are looked at every few milliseconds.
+    if (waitMilliseconds > 0 && RunLoop::main().sourcesAreWaiting()) {
+        RunLoop::main().runUntil([] { return false; },
+                                 std::min(waitMilliseconds, kInputWhileNetworkMilliseconds) / 1000.0);
+        window_->pumpEvents(0, handler);
+    } else {
+        window_->pumpEvents(waitMilliseconds, handler);
+    }
     RunLoop::main().runUntilIdle();
     if (!closed_) {
         presentIfNeeded();
@@ -150,7 +161,7 @@ bool DesktopHost::step(int waitMilliseconds) {
 }
 
 // While an animation runs the loop turns once a frame; otherwise it polls for work from other
-// threads, which the run loop cannot wake it for.
+// threads, which the run loop cannot wake it for while it waits for desktop events.
 void DesktopHost::runWindowed() {
     while (step(renderer_.secondsUntilChange() == 0 ? kFrameMilliseconds : kIdleWaitMilliseconds)) {
     }

@@ -37,9 +37,9 @@ public:
     // Opens the desktop window of the screen's size in pixels; false, with a reason, without a
     // display.
     bool openWindow(std::string& error);
-    // One turn of the windowed loop: waits up to `waitMilliseconds` for desktop events and
-    // handles them, runs the main run loop's due work, draws when needed. False once the desktop
-    // window was closed.
+    // One turn of the windowed loop: waits up to `waitMilliseconds` for desktop events (while the
+    // network is at work, a few milliseconds on the run loop's own wait) and handles them, runs the
+    // main run loop's due work, draws when needed. False once the desktop window was closed.
     bool step(int waitMilliseconds);
     // Turns until the window is closed.
     void runWindowed();

@@ -332,6 +332,11 @@ bool RunLoop::serveSources(double realSecondsLimit) {
     return !tasks_.empty();
 }
 
+bool RunLoop::sourcesAreWaiting() const {
+    const SourceWaits waits = collectSourceWaits();
+    return waits.descriptors.size() > 1 || waits.deadline.has_value();
+}
+
 void RunLoop::addSource(RunLoopSource& source) {
     std::unique_lock lock(mutex_);
     sources_.push_back(&source);

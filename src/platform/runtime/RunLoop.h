@@ -99,6 +99,9 @@ public:
     // and no timer; answers whether any task is queued afterwards.
     bool serveSources(double realSecondsLimit);
 
+    // Whether a source waits on a descriptor or a deadline now (the network is at work).
+    bool sourcesAreWaiting() const;
+
     // Sources are added and removed from any thread; a source must outlive its time in the loop.
     void addSource(RunLoopSource& source);
     void removeSource(RunLoopSource& source);

@@ -8,11 +8,13 @@
 
 #include "platform/host/DesktopHost.h"
 #include "platform/image/UIImage.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UITestSupport.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 
 namespace platform {
@@ -212,6 +214,22 @@ TEST_F(WindowedHost, RunsTheMainRunLoopsWork) {
     host->step(0);
 
     EXPECT_TRUE(ran);
+}
+
+TEST_F(WindowedHost, ARequestRunsToItsEndWhileOnlyTheWindowTurnsTheLoop) {
+    testsupport::LoopbackServer server;
+    server.server().Get("/hello", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("hello", "text/plain");
+    });
+    server.start();
+    auto request = HttpRequest::requestWithURL(server.url("/hello"));
+    request->startAsynchronous();
+
+    for (int turn = 0; turn < 1000 && !request->isFinished(); ++turn) {
+        ASSERT_TRUE(host->step(10));
+    }
+
+    EXPECT_EQ(request->responseString(), "hello");
 }
 
 TEST_F(WindowedHost, ClosingTheWindowEndsTheLoop) {
