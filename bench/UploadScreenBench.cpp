@@ -1,6 +1,6 @@
-// The upload screen with a 12-megapixel photo: from its opening to the upload request started (the
-// JPEG loop and the face check run while the screen loads) and to the request's arrival at a
-// loopback server, with the number of JPEG encodings the configured size limit took.
+// The upload screen with a 12-megapixel photo: from its opening to the upload's arrival at a
+// loopback server, and its JPEG loop with the configured size limit beside the same loop run one
+// quality after the other.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "PhonePhoto.h"
+#include "SideBySide.h"
 #include "app/AppDelegate.h"
 #include "config/ParameterTable.h"
 #include "config/loadParameterPlist.h"
@@ -21,6 +22,7 @@
 #include "makeover/UploadJpeg.h"
 #include "platform/image/UIImage.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/DispatchQueue.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
@@ -43,75 +45,114 @@ double millisecondsBetween(SteadyTime from, SteadyTime to) {
 }
 
 
-void uploadScreenOpeningToUploadRequest(benchmark::State& state) {
-    testsupport::TempDir data;
-    testsupport::TempDir resources;
-    testsupport::LoopbackServer server;
-    std::atomic<int> uploads = 0;
-    std::atomic<SteadyTime> lastArrival{};
-    server.server().Post("/upload", [&](const httplib::Request&, httplib::Response& response) {
-        lastArrival = std::chrono::steady_clock::now();
-        ++uploads;
-        response.status = 500;
-    });
-    server.start();
-    testsupport::copyResourcesWithAddresses(VELORIN_SOURCE_RESOURCES, resources.path(),
-                                            {{"upLoadImageURL", server.url("/upload")}});
-    platform::AppFolders::setDataRoot(data.path());
-    platform::Bundle::main().setResourcePath(resources.path());
-    platform::installClock(std::make_shared<platform::ManualClock>());
+// The app around an upload screen: data folder, resources with the upload address of a loopback
+// server that counts the uploads (and refuses them, so nothing follows), a session with the photo.
+class Scene {
+public:
+    Scene() {
+        server_.server().Post("/upload", [this](const httplib::Request&, httplib::Response& response) {
+            lastArrival = std::chrono::steady_clock::now();
+            ++uploads;
+            response.status = 500;
+        });
+        server_.start();
+        testsupport::copyResourcesWithAddresses(VELORIN_SOURCE_RESOURCES, resources_.path(),
+                                                {{"upLoadImageURL", server_.url("/upload")}});
+        platform::AppFolders::setDataRoot(data_.path());
+        platform::Bundle::main().setResourcePath(resources_.path());
+        platform::installClock(std::make_shared<platform::ManualClock>());
+        session_ = std::make_shared<velorin::AppDelegate>();
+        platform::UIApplication::sharedApplication().setDelegate(session_);
+        session_->setDeviceInfo(platform::makeSharedMap({{"UUID", "0123456789ABCDEF"}, {"deviceType", "x86_64"}}));
+        session_->setGetImage(phonePhoto());
+        window_ = std::make_shared<platform::UIWindow>(platform::UIScreen::mainScreen().bounds());
+        window_->makeKeyAndVisible();
+        stack_ = platform::UINavigationController::initWithRootViewController(
+            std::make_shared<platform::UIViewController>());
+        window_->setRootViewController(stack_);
+    }
+    ~Scene() {
+        window_->setRootViewController(nullptr);
+        platform::UIApplication::sharedApplication().setDelegate(nullptr);
+        platform::RunLoop::main().reset();
+        platform::installClock(nullptr);
+    }
 
-    const platform::UIImagePtr photo = phonePhoto();
-    const auto session = std::make_shared<velorin::AppDelegate>();
-    platform::UIApplication::sharedApplication().setDelegate(session);
-    session->setDeviceInfo(platform::makeSharedMap({{"UUID", "0123456789ABCDEF"}, {"deviceType", "x86_64"}}));
-    session->setGetImage(photo);
-    const auto window = std::make_shared<platform::UIWindow>(platform::UIScreen::mainScreen().bounds());
-    window->makeKeyAndVisible();
-    const auto stack = platform::UINavigationController::initWithRootViewController(
-        std::make_shared<platform::UIViewController>());
-    window->setRootViewController(stack);
-
-    double toArrivalMilliseconds = 0;
-    for (auto _ : state) {
+    // Opens a new upload screen and answers when its upload reached the server, in milliseconds
+    // from the opening; a negative number when it never did.
+    double openUntilTheUploadArrives() {
         const int uploadsBefore = uploads;
         const auto screen = std::make_shared<velorin::CourseViewController>();
         const SteadyTime opened = std::chrono::steady_clock::now();
-        stack->pushViewController(screen, false);
-        const SteadyTime started = std::chrono::steady_clock::now();
-        if (!platform::RunLoop::main().runUntil([&] { return uploads > uploadsBefore; }, 30)) {
-            state.SkipWithError("the upload did not arrive");
-            break;
-        }
-        state.SetIterationTime(millisecondsBetween(opened, started) / 1000);
-        toArrivalMilliseconds += millisecondsBetween(opened, lastArrival.load());
+        stack_->pushViewController(screen, false);
+        const bool arrived = platform::RunLoop::main().runUntil([&] { return uploads > uploadsBefore; }, 30);
         screen->reTakePhotoPressed();
         platform::RunLoop::main().advance(1.0);
+        return arrived ? millisecondsBetween(opened, lastArrival.load()) : -1;
     }
 
-    // The JPEG loop alone, once, counting its encodings.
-    int encodings = 0;
+    std::atomic<int> uploads = 0;
+    std::atomic<SteadyTime> lastArrival{};
+
+private:
+    testsupport::LoopbackServer server_;
+    testsupport::TempDir data_;
+    testsupport::TempDir resources_;
+    std::shared_ptr<velorin::AppDelegate> session_;
+    std::shared_ptr<platform::UIWindow> window_;
+    std::shared_ptr<platform::UINavigationController> stack_;
+};
+
+// From the screen's opening to its upload's arrival at the server (the JPEG loop, the face check
+// and the upload run while the screen loads), beside one JPEG encoding of the photo at quality
+// 1.0, the least any upload of it takes. Encodings the loop started but no longer needed finish
+// untimed between the two.
+void uploadScreenOpeningToUploadArrival(benchmark::State& state) {
+    Scene scene;
+    const platform::UIImagePtr photo = phonePhoto();
+    double toArrival = 0;
+    besideEachOther(
+        state, "openingToUploadArrival", "oneJpegEncoding",
+        [&] {
+            toArrival = scene.openUntilTheUploadArrives();
+            if (toArrival < 0) {
+                state.SkipWithError("the upload did not arrive");
+            }
+        },
+        [&] { benchmark::DoNotOptimize(platform::UIImageJPEGRepresentation(*photo, 1.0)); },
+        [] { platform::DispatchQueue::global().waitUntilIdle(); });
+    // The timed opening runs the loop until the server counted the upload; this is the arrival.
+    state.counters["lastOpeningToArrival_ms"] = toArrival;
+}
+BENCHMARK(uploadScreenOpeningToUploadArrival)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The upload's JPEG loop with the configured size limit as the screen runs it, beside the same
+// loop encoding one quality after the other, with the number of encodings the limit took.
+void uploadJpegLoopBesideOneQualityAfterTheOther(benchmark::State& state) {
+    const Scene scene;
+    const platform::UIImagePtr photo = phonePhoto();
     const std::int64_t limit =
         velorin::uploadImageSizeLimit(velorin::loadParameterPlist::loadParameter().value_or(velorin::ParameterTable{}));
-    const SteadyTime loopStart = std::chrono::steady_clock::now();
-    const platform::Bytes jpeg = velorin::jpegForUpload(
-        [&](double quality) {
-            ++encodings;
-            return platform::UIImageJPEGRepresentation(*photo, quality);
+    int encodings = 0;
+    platform::Bytes jpeg;
+    besideEachOther(
+        state, "screensLoop", "oneAfterTheOther",
+        [&] { jpeg = velorin::jpegForUpload(*photo, limit); },
+        [&] {
+            encodings = 0;
+            benchmark::DoNotOptimize(velorin::jpegForUpload(
+                [&](double quality) {
+                    ++encodings;
+                    return platform::UIImageJPEGRepresentation(*photo, quality);
+                },
+                limit));
         },
-        limit);
-    state.counters["jpegLoop_ms"] = millisecondsBetween(loopStart, std::chrono::steady_clock::now());
-    state.counters["toArrival_ms"] = toArrivalMilliseconds / static_cast<double>(state.iterations());
+        [] { platform::DispatchQueue::global().waitUntilIdle(); });
     state.counters["jpegEncodings"] = encodings;
     state.counters["limit_KiB"] = static_cast<double>(limit);
     state.counters["upload_KiB"] = static_cast<double>(jpeg.size()) / 1024;
-
-    window->setRootViewController(nullptr);
-    platform::UIApplication::sharedApplication().setDelegate(nullptr);
-    platform::RunLoop::main().reset();
-    platform::installClock(nullptr);
 }
-BENCHMARK(uploadScreenOpeningToUploadRequest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+BENCHMARK(uploadJpegLoopBesideOneQualityAfterTheOther)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 }  // namespace
 

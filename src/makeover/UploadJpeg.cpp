@@ -1,24 +1,94 @@
 #include "makeover/UploadJpeg.h"
 
-namespace velorin {
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
-platform::Bytes jpegForUpload(const JpegEncoder& encode, std::int64_t limitKilobytes) {
-    const auto encodedAt = [&encode](float quality) { return encode(quality).value_or(platform::Bytes{}); };
-    float quality = 1.0F;
-    platform::Bytes jpeg = encodedAt(quality);
-    const auto tooLarge = [limitKilobytes](const platform::Bytes& bytes) {
-        return static_cast<std::uint64_t>(bytes.size() / 1024) > static_cast<std::uint64_t>(limitKilobytes);
-    };
-    while (tooLarge(jpeg) && quality > 0) {
-        quality = static_cast<float>(static_cast<double>(quality) - 0.1);
-        jpeg = encodedAt(quality);
+#include "platform/runtime/DispatchQueue.h"
+
+namespace velorin {
+namespace {
+
+bool tooLarge(const platform::Bytes& bytes, std::int64_t limitKilobytes) {
+    return static_cast<std::uint64_t>(bytes.size() / 1024) > static_cast<std::uint64_t>(limitKilobytes);
+}
+
+// The encodings of one upload, shared by the caller and its helpers, which may outlive the call.
+class Candidates {
+public:
+    Candidates(JpegEncoder encode, std::int64_t limitKilobytes)
+        : encode_(std::move(encode)),
+          limitKilobytes_(limitKilobytes),
+          qualities_(uploadJpegQualities()),
+          results_(qualities_.size()),
+          lastNeeded_(qualities_.size() - 1) {}
+
+    // Takes the next quality in order and encodes it, until none is left that could be needed:
+    // the qualities up to the first that fits always are, since they are taken in order.
+    void encodeWhileNeeded() {
+        for (std::size_t index = next_++; index <= lastNeeded_; index = next_++) {
+            platform::Bytes jpeg = encode_(qualities_[index]).value_or(platform::Bytes{});
+            const bool fits = !tooLarge(jpeg, limitKilobytes_);
+            {
+                std::lock_guard lock(mutex_);
+                results_[index] = std::move(jpeg);
+                if (fits && index < lastNeeded_) {
+                    lastNeeded_ = index;
+                }
+            }
+            encoded_.notify_all();
+        }
     }
-    return jpeg;
+
+    // The encoding the loop in order would end with, once each one before it is known.
+    platform::Bytes chosen() {
+        std::unique_lock lock(mutex_);
+        for (std::size_t index = 0;; ++index) {
+            encoded_.wait(lock, [&] { return results_[index].has_value(); });
+            if (index == lastNeeded_) {
+                return std::move(*results_[index]);
+            }
+        }
+    }
+
+private:
+    const JpegEncoder encode_;
+    const std::int64_t limitKilobytes_;
+    const std::vector<float> qualities_;
+    std::mutex mutex_;
+    std::condition_variable encoded_;
+    std::vector<std::optional<platform::Bytes>> results_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> lastNeeded_;
+};
+
+}  // namespace
+
+std::vector<float> uploadJpegQualities() {
+    std::vector<float> qualities{1.0F};
+    while (qualities.back() > 0) {
+        qualities.push_back(static_cast<float>(static_cast<double>(qualities.back()) - 0.1));
+    }
+    return qualities;
+}
+
+platform::Bytes jpegForUpload(const JpegEncoder& encode, std::int64_t limitKilobytes, std::size_t helpers) {
+    const auto candidates = std::make_shared<Candidates>(encode, limitKilobytes);
+    for (std::size_t helper = 0; helper < helpers; ++helper) {
+        platform::DispatchQueue::global().async([candidates] { candidates->encodeWhileNeeded(); });
+    }
+    candidates->encodeWhileNeeded();
+    return candidates->chosen();
 }
 
 platform::Bytes jpegForUpload(const platform::UIImage& photo, std::int64_t limitKilobytes) {
-    return jpegForUpload([&photo](double quality) { return platform::UIImageJPEGRepresentation(photo, quality); },
-                         limitKilobytes);
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t helpers = std::min(cores, uploadJpegQualities().size()) - 1;
+    return jpegForUpload([photo](double quality) { return platform::UIImageJPEGRepresentation(photo, quality); },
+                         limitKilobytes, helpers);
 }
 
 }  // namespace velorin

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/image/UIImage.h"
 #include "platform/values/Value.h"
@@ -12,15 +14,26 @@ namespace velorin {
 // Encodes the photo at a JPEG quality from 0 to 1; nothing when it cannot be encoded.
 using JpegEncoder = std::function<std::optional<platform::Bytes>(double quality)>;
 
-// The photo's JPEG for the upload: encoded at quality 1.0, then, while its size in whole kibibytes
-// is above `limitKilobytes`, encoded again at a quality 0.1 lower. The quality is kept in single
-// precision, lowered in double precision and stored back, so the tenth re-encoding runs at a value
-// just below 0 (the encoder's lowest) and is used even when it is still too large. The size is
-// compared as an unsigned number, so a negative limit never causes a re-encoding. A failed encoding
-// counts as empty bytes.
-platform::Bytes jpegForUpload(const JpegEncoder& encode, std::int64_t limitKilobytes);
+// The qualities the upload's loop tries, in its order: 1.0, then each 0.1 lower, kept in single
+// precision and lowered in double precision, down to the first at or below 0 (just below 0, the
+// encoder's lowest): eleven in all.
+std::vector<float> uploadJpegQualities();
 
-// The same with UIImageJPEGRepresentation of `photo`.
+// The photo's JPEG for the upload: the encoding at the first of uploadJpegQualities whose size in
+// whole kibibytes is not above `limitKilobytes`, or the one at the last quality when none is. The
+// size is compared as an unsigned number, so a negative limit never causes a re-encoding. A failed
+// encoding counts as empty bytes.
+//
+// With no helpers the qualities are encoded one after the other on the caller's thread, each only
+// when the one before is too large. With helpers, that many tasks of the global queue take the
+// next quality beside the caller, so later qualities are encoded while earlier ones are, and a
+// quality beyond one that fits is not started; the result is the same bytes. The encoder is then
+// called from several threads at once and may still run, for a quality no longer needed, after
+// the call returns: it must own what it encodes.
+platform::Bytes jpegForUpload(const JpegEncoder& encode, std::int64_t limitKilobytes, std::size_t helpers = 0);
+
+// The same with UIImageJPEGRepresentation of a copy of `photo` that shares its pixels, with as
+// many helpers as the machine has further cores.
 platform::Bytes jpegForUpload(const platform::UIImage& photo, std::int64_t limitKilobytes);
 
 }  // namespace velorin

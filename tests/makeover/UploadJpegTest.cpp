@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,100 @@ INSTANTIATE_TEST_SUITE_P(Limits, UploadJpegLimit,
                                          LimitCase{"NeverFitsSoTenReEncodings", 0, 11},
                                          LimitCase{"NegativeLimitNeverReEncodes", -1, 1}),
                          [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+
+TEST(UploadJpeg, QualitiesAreTheLoopsSinglePrecisionSteps) {
+    EXPECT_EQ(uploadJpegQualities(), kAllQualities);
+}
+
+// Sizes in kibibytes by quality index, for an encoder that may be called from several threads;
+// its bytes tell which quality made them.
+struct SizesCase {
+    const char* name;
+    std::vector<int> kibibytes;
+    std::int64_t limitKilobytes;
+};
+
+JpegEncoder encoderWithSizes(std::vector<int> kibibytes) {
+    return [kibibytes = std::move(kibibytes)](double quality) {
+        const auto qualities = uploadJpegQualities();
+        const auto index = static_cast<std::size_t>(
+            std::find(qualities.begin(), qualities.end(), static_cast<float>(quality)) - qualities.begin());
+        return platform::Bytes(static_cast<std::size_t>(kibibytes.at(index)) * 1024 + 7,
+                               static_cast<std::uint8_t>(index));
+    };
+}
+
+class UploadJpegWithHelpers : public testing::TestWithParam<SizesCase> {};
+
+TEST_P(UploadJpegWithHelpers, GiveTheSameBytesAsTheLoopInOrder) {
+    const platform::Bytes inOrder = jpegForUpload(encoderWithSizes(GetParam().kibibytes), GetParam().limitKilobytes);
+
+    for (const std::size_t helpers : {1u, 3u, 10u, 16u}) {
+        EXPECT_EQ(jpegForUpload(encoderWithSizes(GetParam().kibibytes), GetParam().limitKilobytes, helpers), inOrder)
+            << helpers << " helpers";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, UploadJpegWithHelpers,
+    testing::Values(SizesCase{"FitsAtOnce", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5, 1}, 100},
+                    SizesCase{"FitsHalfWay", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5, 1}, 45},
+                    SizesCase{"NeverFits", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5, 1}, 0},
+                    SizesCase{"TheFirstThatFitsWinsOverALaterOne", {90, 80, 10, 60, 50, 5, 30, 20, 10, 5, 1}, 12},
+                    SizesCase{"LowerQualitiesGrowAgain", {90, 80, 70, 60, 50, 90, 90, 90, 90, 90, 90}, 55}),
+    [](const testing::TestParamInfo<SizesCase>& info) { return info.param.name; });
+
+struct PhotoCase {
+    const char* name;
+    platform::UIImagePtr (*photo)();
+};
+
+// Limits as shares of the photo's size at quality 1.0: within it at once, part way down, never
+// within it (the lowest quality is used), and negative (never re-encoded).
+class UploadJpegOfPhotos : public testing::TestWithParam<std::tuple<PhotoCase, double>> {};
+
+TEST_P(UploadJpegOfPhotos, EncodedConcurrentlyAreTheLoopsBytesInOrder) {
+    const platform::UIImagePtr photo = std::get<0>(GetParam()).photo();
+    const double share = std::get<1>(GetParam());
+    const platform::Bytes atFull = *platform::UIImageJPEGRepresentation(*photo, 1.0);
+    const auto limit = static_cast<std::int64_t>(std::floor(static_cast<double>(atFull.size() / 1024) * share));
+    const JpegEncoder encoder = [photo](double quality) { return platform::UIImageJPEGRepresentation(*photo, quality); };
+
+    const platform::Bytes inOrder = jpegForUpload(encoder, limit);
+
+    EXPECT_EQ(jpegForUpload(*photo, limit), inOrder);
+    EXPECT_EQ(jpegForUpload(encoder, limit, 4), inOrder);
+}
+
+platform::UIImagePtr astronaut() {
+    return faceimages::imageOf(faceimages::astronautRGBA());
+}
+
+platform::UIImagePtr astronautTurned() {
+    return faceimages::imageOf(faceimages::astronautRGBA(), platform::UIImageOrientation::Right);
+}
+
+platform::UIImagePtr twoAstronauts() {
+    return faceimages::imageOf(faceimages::sideBySide(faceimages::astronautRGBA()));
+}
+
+// Noise compresses badly: its sizes fall slowly with the quality.
+platform::UIImagePtr noise() {
+    cv::Mat rgb(300, 400, CV_8UC3);
+    cv::RNG(7).fill(rgb, cv::RNG::UNIFORM, 0, 256);
+    return faceimages::imageOf(faceimages::withOpaqueAlpha(rgb));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhotosAndLimits, UploadJpegOfPhotos,
+    testing::Combine(testing::Values(PhotoCase{"Astronaut", &astronaut}, PhotoCase{"AstronautTurned", &astronautTurned},
+                                     PhotoCase{"TwoAstronauts", &twoAstronauts}, PhotoCase{"Noise", &noise}),
+                     testing::Values(2.0, 0.5, 0.2, 0.0, -1.0)),
+    [](const testing::TestParamInfo<std::tuple<PhotoCase, double>>& info) {
+        const double share = std::get<1>(info.param);
+        const std::string limit = share < 0 ? "NegativeLimit" : "LimitPercent" + std::to_string(std::lround(share * 100));
+        return std::get<0>(info.param).name + ("_" + limit);
+    });
 
 TEST(UploadJpeg, PhotoThatNeverGetsUnderOneKibibyteIsSentAsEncodedAtTheLowestQuality) {
     const platform::UIImagePtr photo = faceimages::imageOf(faceimages::astronautRGBA());
