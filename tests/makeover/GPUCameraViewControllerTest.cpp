@@ -35,6 +35,8 @@ platform::PictureCamera withFlash(platform::PictureCamera camera) {
 using CameraScreen = MakeoverScreensTest;
 
 TEST_F(CameraScreen, LaysThePreviewUnderTheOverlayUnderTheControls) {
+    // The overlay as the screen sets it up, before the first picture's face data changes it.
+    faces->hold();
     const auto camera = openCameraScreen();
     ASSERT_NE(camera, nullptr);
     const platform::UIView& root = *camera->view();
@@ -193,6 +195,10 @@ TEST_F(CameraScreen, FaceRecordsPlaceTheOverlayOnTheFaceAndASwitchHidesItUntilTh
     EXPECT_EQ(camera->guidance().faceID, 1);
 
     faces->hold();
+    // Once a picture waits in the finder, the records of the pictures before it are on screen.
+    const int seen = faces->picturesSeen();
+    ASSERT_TRUE(waitFor([&] { return faces->picturesSeen() > seen; }));
+    platform::RunLoop::main().runUntilIdle();
     tap(*camera->switchCameraBtn());
     EXPECT_TRUE(camera->faceFrame()->isHidden());
     EXPECT_TRUE(camera->switchCameraBtn()->isEnabled());

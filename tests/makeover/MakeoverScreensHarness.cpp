@@ -52,6 +52,8 @@ void MakeoverScreensTest::SetUp() {
 }
 
 void MakeoverScreensTest::TearDown() {
+    // A face finder still held would keep a screen's queue from ending.
+    faces->release();
     // Leaving the window stops every camera: the screens presented over the home stand-in first.
     home->dismissViewControllerAnimated(false);
     window->setRootViewController(nullptr);
@@ -61,7 +63,6 @@ void MakeoverScreensTest::TearDown() {
     platform::AVCaptureDevice::usePictureCameras({});
     platform::AVCaptureDevice::setVideoDeviceFolder("/dev");
     platform::FaceFinder::install(nullptr);
-    faces->release();
     platform::PicturesFolder::setPath("");
     platform::installClock(nullptr);
     platform::Bundle::main().setResourcePath(previousResources_);

@@ -209,7 +209,9 @@ TEST_F(FakeServerResultScreen, BrowLineThatArrivesAfterTheTemplateChangedStaysWi
     ASSERT_TRUE(waitFor([this] { return server.receivedAt("/files/result").size() == 2; }));
     server.letGo(Place::Image);
     waitForTheScreen();
-    ASSERT_TRUE(waitFor([this] { return result->readyBrowLineFlag(); }));
+    // The held line of the first template and the new template's own line are answered at the same
+    // time, so either may come first.
+    ASSERT_TRUE(waitFor([this] { return result->readyBrowLineFlag() && session->allBrowLineImg()->contains("B004"); }));
 
     EXPECT_EQ(currentTemplate(), "P003");
     EXPECT_EQ(server.receivedAt("//files/line").size(), 2u) << "one brow line for each template";
