@@ -29,6 +29,12 @@ using Lines = std::vector<std::string>;
 class ProcessRun : public ::testing::Test {
 protected:
     void TearDown() override {
+        // The delegate and its first home screen keep each other for the life of the process. The
+        // test's process goes on after the app has ended, so the delegate lets go of its screens.
+        if (const auto delegate = AppDelegate::shared()) {
+            delegate->setNavController(nullptr);
+            delegate->setWebViewController(nullptr);
+        }
         platform::UIApplication::sharedApplication().setDelegate(nullptr);
         platform::RunLoop::main().reset();
         platform::AppFolders::setDataRoot("");
