@@ -30,7 +30,7 @@ TEST(BrowQuality, ScoresAFlatHardEdgedPatchAsTextureLostAndSeam) {
 // without brows is as light as the forehead above it wherever it lies.
 TEST(BrowQuality, JudgesEachStretchOfBrowAgainstTheForeheadAboveIt) {
     const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
-    const DrawnFace drawn = faceLitFromOneSide(face.landmarks, face.photo.size());
+    const DrawnFace drawn = drawnFace(face.landmarks, face.photo.size(), {.shadeAcross = 0.5});
     const auto regions = browquality::measureRegions(drawn.photo, face.landmarks);
     EXPECT_LT(std::abs(browquality::browDarkness(drawn.browless, regions)), 0.02);
     EXPECT_GT(browquality::browDarkness(drawn.photo, regions), 0.25);

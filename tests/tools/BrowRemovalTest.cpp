@@ -50,6 +50,22 @@ TEST(BrowRemoval, LeavesTheHairAboveTheBrowsAlone) {
     EXPECT_LT(meanDifference(removed.face.photo, removed.browless, fringe), 0.2);
 }
 
+// Fine hairs too faint to count as brow darken the skin around dark brows: the skin that takes the
+// brows' place is as light as the skin beyond that fringe, not as the skin under it, on a face lit
+// evenly or from one side.
+class FringedBrows : public testing::TestWithParam<double> {};
+
+TEST_P(FringedBrows, GiveWayToSkinAsLightAsTheSkinBeyondTheirFringe) {
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    const DrawnFace drawn =
+        drawnFace(face.landmarks, face.photo.size(), {.shadeAcross = GetParam(), .fringeReach = 0.1});
+    const cv::Mat browless = refserver::removeBrows(drawn.photo, face.landmarks);
+    const auto regions = browquality::measureRegions(drawn.photo, face.landmarks);
+    EXPECT_LT(std::abs(browquality::browDarkness(browless, regions)), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Light, FringedBrows, testing::Values(0.0, 0.5));
+
 class RemovedBrows : public testing::TestWithParam<const char*> {};
 
 TEST_P(RemovedBrows, LeaveSkinAsTexturedAsTheForeheadAndNoSeam) {

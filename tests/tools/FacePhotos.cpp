@@ -43,7 +43,7 @@ FacePhoto facePhoto(const std::string& fixture) {
     return face;
 }
 
-DrawnFace faceLitFromOneSide(const refserver::FaceLandmarks& landmarks, cv::Size size) {
+DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, const FaceDrawing& drawing) {
     cv::Mat skin(size, CV_32FC3, cv::Scalar(150, 170, 215));
     cv::Mat grain(size, CV_32FC1);
     cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0.0, 4.0);
@@ -56,12 +56,18 @@ DrawnFace faceLitFromOneSide(const refserver::FaceLandmarks& landmarks, cv::Size
     cv::Mat light(size, CV_32FC3);
     for (int x = 0; x < size.width; ++x) {
         const float share = std::clamp((float(x) - from) / (to - from), 0.0f, 1.0f);
-        light.col(x).setTo(cv::Scalar::all(1.0 - 0.5 * share));
+        light.col(x).setTo(cv::Scalar::all(1.0 - drawing.shadeAcross * share));
     }
     DrawnFace face;
     cv::Mat(skin.mul(light)).convertTo(face.browless, CV_8UC3);
     cv::Mat browed = skin.clone();
-    browed.setTo(cv::Scalar(35, 50, 70), refserver::browLineBand(cv::Rect(cv::Point(0, 0), size), landmarks, 0.06, 0.14));
+    const cv::Rect whole(cv::Point(0, 0), size);
+    const double browThickness = 0.14;
+    if (drawing.fringeReach > 0) {
+        const cv::Mat fringe = refserver::browLineBand(whole, landmarks, 0.06, browThickness + 2 * drawing.fringeReach);
+        cv::Mat(skin * 0.9).copyTo(browed, fringe);
+    }
+    browed.setTo(cv::Scalar(35, 50, 70), refserver::browLineBand(whole, landmarks, 0.06, browThickness));
     cv::Mat(browed.mul(light)).convertTo(face.photo, CV_8UC3);
     return face;
 }

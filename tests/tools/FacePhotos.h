@@ -21,15 +21,20 @@ struct FacePhoto {
 
 FacePhoto facePhoto(const std::string& fixture);
 
-// A face drawn from `landmarks` on a picture of `size`: even, finely grained skin lit from the photo's
-// left and darkening to half as bright at the right-hand brow's tail, dark eyes, and dark brown brows
-// along the brow landmarks; `browless` is the same picture without the brows.
+// How a face drawn from landmarks is lit and what grows around its brows.
+struct FaceDrawing {
+    double shadeAcross = 0.0;  // the share of the light lost from the left-hand brow's tail to the right-hand one's
+    double fringeReach = 0.0;  // brow lengths beyond the brows over which fine hairs darken the skin by a tenth
+};
+
+// A face drawn from `landmarks` on a picture of `size`: even, finely grained skin, dark eyes, and dark
+// brown brows along the brow landmarks; `browless` is the same picture without the brows or their fringe.
 struct DrawnFace {
     cv::Mat photo;
     cv::Mat browless;
 };
 
-DrawnFace faceLitFromOneSide(const refserver::FaceLandmarks& landmarks, cv::Size size);
+DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, const FaceDrawing& drawing);
 
 // 255 on both eyes, grown by `margin` pixels.
 cv::Mat eyesOf(cv::Size size, const refserver::FaceLandmarks& landmarks, int margin);
