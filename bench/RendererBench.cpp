@@ -1,5 +1,7 @@
-// One frame of a result-like screen (a full-screen photo under some thirty views) at 750 × 1334
-// pixels, next to a bare Cairo paint of the same photo into a surface of the same size.
+// Frames of a result-like screen (a full-screen photo under some thirty views) at 750 × 1334
+// pixels, each beside a bare Cairo paint of the same photo, already at the screen's size, into a
+// surface of the same size: a steady frame, a frame while the photo is pinched and the first frame
+// of a new renderer.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "SideBySide.h"
 #include "platform/image/UIImage.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UIButton.h"
@@ -107,72 +110,84 @@ std::shared_ptr<UIWindow> resultScreen(const UIImagePtr& photo) {
     return window;
 }
 
-std::size_t countViews(const UIView& view) {
-    std::size_t count = 1;
-    for (const auto& subview : view.subviews()) {
-        count += countViews(*subview);
+// The yardstick of every frame: the photo already resampled to the screen's size and converted to
+// Cairo's pixels, painted once into a surface of the screen's size.
+class BarePaint {
+public:
+    BarePaint() {
+        cv::Mat bgra;
+        cv::cvtColor(photoPixels(), bgra, cv::COLOR_RGBA2BGRA);
+        cv::resize(bgra, fitted_, cv::Size(750, 1334), 0, 0, cv::INTER_AREA);
+        photo_ = cairo_image_surface_create_for_data(fitted_.data, CAIRO_FORMAT_ARGB32, fitted_.cols, fitted_.rows,
+                                                     static_cast<int>(fitted_.step));
+        target_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
     }
-    return count;
-}
+    ~BarePaint() {
+        cairo_surface_destroy(target_);
+        cairo_surface_destroy(photo_);
+    }
+    BarePaint(const BarePaint&) = delete;
+    BarePaint& operator=(const BarePaint&) = delete;
 
-void renderResultScreen(benchmark::State& state) {
+    void paint() {
+        cairo_t* cairo = cairo_create(target_);
+        cairo_set_source_surface(cairo, photo_, 0, 0);
+        cairo_paint(cairo);
+        cairo_destroy(cairo);
+        cairo_surface_flush(target_);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target_));
+    }
+
+private:
+    cv::Mat fitted_;
+    cairo_surface_t* photo_ = nullptr;
+    cairo_surface_t* target_ = nullptr;
+};
+
+void steadyFrameBesideBarePaint(benchmark::State& state) {
     const auto window = resultScreen(UIImage::imageWithPixels(photoPixels()));
     Renderer renderer;
     renderer.render(*window, kScale);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface());
-    }
-    state.counters["views"] = static_cast<double>(countViews(*window));
+    renderer.render(*window, kScale);
+    BarePaint bare;
+    besideEachOther(
+        state, "steadyFrame", "barePaint",
+        [&] { benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface()); }, [&] { bare.paint(); });
 }
-BENCHMARK(renderResultScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(steadyFrameBesideBarePaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // A pinch on the photo: its size on screen changes at every frame.
-void renderResultScreenWhilePinching(benchmark::State& state) {
+void pinchFrameBesideBarePaint(benchmark::State& state) {
     const auto window = resultScreen(UIImage::imageWithPixels(photoPixels()));
     const auto photoView = window->subviews().front();
     Renderer renderer;
     renderer.render(*window, kScale);
+    BarePaint bare;
     double zoom = 1;
-    for (auto _ : state) {
-        zoom = zoom > 1.5 ? 1 : zoom + 0.01;
-        photoView->setTransform(AffineTransform::makeScale(zoom, zoom));
-        benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface());
-    }
+    besideEachOther(
+        state, "pinchFrame", "barePaint",
+        [&] {
+            zoom = zoom > 1.5 ? 1 : zoom + 0.01;
+            photoView->setTransform(AffineTransform::makeScale(zoom, zoom));
+            benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface());
+        },
+        [&] { bare.paint(); });
 }
-BENCHMARK(renderResultScreenWhilePinching)->Unit(benchmark::kMillisecond);
+BENCHMARK(pinchFrameBesideBarePaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// The first frame of a new renderer also converts the photo's pixels and sets every text; the photo
-// is resampled to its screen size from the second frame on.
-void renderResultScreenFirstFrame(benchmark::State& state) {
-    const auto photo = UIImage::imageWithPixels(photoPixels());
-    const auto window = resultScreen(photo);
-    for (auto _ : state) {
-        Renderer renderer;
-        benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface());
-    }
+// The first frame of a new renderer: the photo's pixels are new to it and every text is set.
+void firstFrameBesideBarePaint(benchmark::State& state) {
+    const auto window = resultScreen(UIImage::imageWithPixels(photoPixels()));
+    BarePaint bare;
+    besideEachOther(
+        state, "firstFrame", "barePaint",
+        [&] {
+            Renderer renderer;
+            benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface());
+        },
+        [&] { bare.paint(); });
 }
-BENCHMARK(renderResultScreenFirstFrame)->Unit(benchmark::kMillisecond);
-
-void bareCairoPaintOfThePhoto(benchmark::State& state) {
-    cv::Mat bgra;
-    cv::cvtColor(photoPixels(), bgra, cv::COLOR_RGBA2BGRA);
-    cv::Mat fitted;
-    cv::resize(bgra(cv::Rect(0, 0, 1080, 1920)), fitted, cv::Size(750, 1334), 0, 0, cv::INTER_AREA);
-    cairo_surface_t* photo = cairo_image_surface_create_for_data(fitted.data, CAIRO_FORMAT_ARGB32, fitted.cols,
-                                                                 fitted.rows, static_cast<int>(fitted.step));
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
-    for (auto _ : state) {
-        cairo_t* cairo = cairo_create(target);
-        cairo_set_source_surface(cairo, photo, 0, 0);
-        cairo_paint(cairo);
-        cairo_destroy(cairo);
-        cairo_surface_flush(target);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
-    }
-    cairo_surface_destroy(target);
-    cairo_surface_destroy(photo);
-}
-BENCHMARK(bareCairoPaintOfThePhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstFrameBesideBarePaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 

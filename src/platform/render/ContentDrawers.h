@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/geometry/Geometry.h"
 #include "platform/render/DrawContext.h"
 
@@ -19,6 +21,9 @@ class UIWebView;
 
 // One drawer per view class; each draws in the view's bounds' coordinates.
 void drawImageViewContent(const UIImageView& view, const Rect& bounds, DrawContext& context);
+// Where the image view's content paints every pixel wholly inside fully opaque, in its bounds'
+// coordinates; nothing when it may not.
+std::optional<Rect> opaqueImageViewContent(const UIImageView& view, const Rect& bounds, DrawContext& context);
 void drawLabelContent(const UILabel& label, const Rect& bounds, DrawContext& context);
 void drawButtonBackground(const UIButton& button, const Rect& bounds, DrawContext& context);
 void drawButtonTouchGlow(const UIButton& button, const Rect& bounds, DrawContext& context);

@@ -37,6 +37,10 @@ struct DrawContext {
     double secondsUntilChange = std::numeric_limits<double>::infinity();
 
     void changesIn(double seconds) { secondsUntilChange = std::min(secondsUntilChange, std::max(0.0, seconds)); }
+    // A view that paints over everything drawn before it: until drawing reaches it, the views
+    // before it are left out and the views holding it draw only what lies above it. Null once
+    // reached, and for a frame drawn whole.
+    const UIView* cover = nullptr;
     // Drawing stops for good on reaching this view (a backdrop's picture of what lies beneath it).
     const UIView* stopAt = nullptr;
     bool stopped = false;

@@ -10,28 +10,42 @@ constexpr int kLargestResampledSide = 4096;
 
 enum class Upright { Drawn, Moving, NotUpright };
 
+bool landsUpright(cairo_t* cairo) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    return matrix.xy == 0 && matrix.yx == 0 && matrix.xx > 0 && matrix.yy > 0;
+}
+
+bool fitsResampled(const DeviceRect& placed) {
+    return placed.width <= kLargestResampledSide && placed.height <= kLargestResampledSide;
+}
+
+// Where an upright image lands in device pixels, on the pixel grid.
+DeviceRect placementOf(cairo_t* cairo, const Rect& rect) {
+    double left = rect.minX(), top = rect.minY(), right = rect.maxX(), bottom = rect.maxY();
+    cairo_user_to_device(cairo, &left, &top);
+    cairo_user_to_device(cairo, &right, &bottom);
+    const double x = std::round(left), y = std::round(top);
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(std::round(right) - x),
+            static_cast<int>(std::round(bottom) - y)};
+}
+
 // When the image lands upright (only scaled and moved) and its size has settled, it is drawn from
 // a copy resampled to its size in device pixels, placed on the pixel grid. Until then Cairo
 // filters it quickly (it is moving), and the frame asks to be drawn again at once so that a size
 // that stays gets the resampled copy.
 Upright drawUpright(DrawContext& context, const UIImagePtr& image, const Rect& rect) {
-    cairo_matrix_t matrix;
-    cairo_get_matrix(context.cairo, &matrix);
-    if (matrix.xy != 0 || matrix.yx != 0 || matrix.xx <= 0 || matrix.yy <= 0) {
+    if (!landsUpright(context.cairo)) {
         return Upright::NotUpright;
     }
-    double left = rect.minX(), top = rect.minY(), right = rect.maxX(), bottom = rect.maxY();
-    cairo_user_to_device(context.cairo, &left, &top);
-    cairo_user_to_device(context.cairo, &right, &bottom);
-    const double x = std::round(left), y = std::round(top);
-    const int width = static_cast<int>(std::round(right) - x);
-    const int height = static_cast<int>(std::round(bottom) - y);
-    if (width > kLargestResampledSide || height > kLargestResampledSide) {
+    const DeviceRect placed = placementOf(context.cairo, rect);
+    if (!fitsResampled(placed)) {
         return Upright::NotUpright;
     }
-    if (width <= 0 || height <= 0 || context.images.surfaceFor(image) == nullptr) {
+    if (placed.isEmpty() || context.images.surfaceFor(image) == nullptr) {
         return Upright::Drawn;
     }
+    const auto [x, y, width, height] = placed;
     cairo_surface_t* surface = context.images.settledSurfaceFor(image, width, height);
     if (surface == nullptr) {
         context.changesIn(0);
@@ -65,6 +79,16 @@ void drawTransformed(DrawContext& context, const UIImagePtr& image, const Rect& 
 }
 
 }  // namespace
+
+// Upright, the image is drawn either on the pixel grid over the rounded device rectangle, which
+// holds every pixel wholly inside `rect`, or filtered with its edges padded, over `rect` itself.
+bool drawsOpaquely(DrawContext& context, const UIImagePtr& image, const Rect& rect) {
+    if (!image || rect.size.width <= 0 || rect.size.height <= 0 || !landsUpright(context.cairo)) {
+        return false;
+    }
+    const DeviceRect placed = placementOf(context.cairo, rect);
+    return !placed.isEmpty() && fitsResampled(placed) && context.images.isOpaque(image);
+}
 
 void drawImage(DrawContext& context, const UIImagePtr& image, const Rect& rect) {
     if (!image || rect.size.width <= 0 || rect.size.height <= 0) {

@@ -7,42 +7,89 @@
 namespace platform {
 namespace {
 
-cairo_surface_t* surfaceWithPixels(const cv::Mat& premultipliedBGRA) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, premultipliedBGRA.cols, premultipliedBGRA.rows);
+cairo_surface_t* newSurface(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
     cairo_surface_flush(surface);
-    const cv::Mat target(premultipliedBGRA.rows, premultipliedBGRA.cols, CV_8UC4, cairo_image_surface_get_data(surface),
-                         static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
-    premultipliedBGRA.copyTo(target);
-    cairo_surface_mark_dirty(surface);
     return surface;
 }
 
-// Cairo's ARGB32 words lie in memory as B, G, R, A on the little-endian machines we run on.
-cairo_surface_t* surfaceOfImage(const UIImage& image) {
+cv::Mat pixelsOf(cairo_surface_t* surface) {
+    return cv::Mat(cairo_image_surface_get_height(surface), cairo_image_surface_get_width(surface), CV_8UC4,
+                   cairo_image_surface_get_data(surface),
+                   static_cast<std::size_t>(cairo_image_surface_get_stride(surface)));
+}
+
+// Rounds as OpenCV's premultiplication does, so that a picture looks the same drawn here or
+// composed with OpenCV.
+unsigned char premultiplied(unsigned value, unsigned alpha) {
+    return static_cast<unsigned char>((value * alpha + 128) / 255);
+}
+
+// Straight RGBA to Cairo's premultiplied ARGB32 words, which lie in memory as B, G, R, A on the
+// little-endian machines we run on. Whether every pixel of the row is opaque.
+bool convertRow(const unsigned char* rgba, unsigned char* bgra, int count) {
+    bool opaque = true;
+    for (int pixel = 0; pixel < count; ++pixel, rgba += 4, bgra += 4) {
+        const unsigned alpha = rgba[3];
+        if (alpha == 255) {
+            bgra[0] = rgba[2];
+            bgra[1] = rgba[1];
+            bgra[2] = rgba[0];
+        } else {
+            bgra[0] = premultiplied(rgba[2], alpha);
+            bgra[1] = premultiplied(rgba[1], alpha);
+            bgra[2] = premultiplied(rgba[0], alpha);
+            opaque = false;
+        }
+        bgra[3] = static_cast<unsigned char>(alpha);
+    }
+    return opaque;
+}
+
+// An image's pixels as Cairo draws them, and whether every one of them is opaque.
+struct Converted {
+    cairo_surface_t* surface = nullptr;
+    bool opaque = false;
+};
+
+// The upright pixels converted in one pass straight into the surface (a photo is millions of
+// pixels, drawn the moment it arrives).
+Converted convertedImage(const UIImage& image) {
     const UIImagePtr upright = image.imageOrientation() == UIImageOrientation::Up ? nullptr : image.drawnUpright();
     const cv::Mat& rgba = upright ? upright->pixels() : image.pixels();
     if (rgba.empty()) {
-        return nullptr;
+        return {};
     }
-    cv::Mat premultiplied;
-    cv::cvtColor(rgba, premultiplied, cv::COLOR_RGBA2mRGBA);
-    cv::cvtColor(premultiplied, premultiplied, cv::COLOR_RGBA2BGRA);
-    return surfaceWithPixels(premultiplied);
+    cairo_surface_t* surface = newSurface(rgba.cols, rgba.rows);
+    if (surface == nullptr) {
+        return {};
+    }
+    cv::Mat target = pixelsOf(surface);
+    bool opaque = true;
+    for (int row = 0; row < rgba.rows; ++row) {
+        opaque = convertRow(rgba.ptr<unsigned char>(row), target.ptr<unsigned char>(row), rgba.cols) && opaque;
+    }
+    cairo_surface_mark_dirty(surface);
+    return {surface, opaque};
 }
 
+// Resampled straight into the new surface: the target's header has the size and type asked for,
+// so OpenCV writes through it rather than allocating.
 cairo_surface_t* resampled(cairo_surface_t* source, int width, int height) {
-    const cv::Mat pixels(cairo_image_surface_get_height(source), cairo_image_surface_get_width(source), CV_8UC4,
-                         cairo_image_surface_get_data(source),
-                         static_cast<std::size_t>(cairo_image_surface_get_stride(source)));
+    cairo_surface_t* surface = newSurface(width, height);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    const cv::Mat pixels = pixelsOf(source);
     const bool shrinking = width < pixels.cols && height < pixels.rows;
-    cv::Mat resized;
-    cv::resize(pixels, resized, cv::Size(width, height), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-    return surfaceWithPixels(resized);
+    cv::Mat target = pixelsOf(surface);
+    cv::resize(pixels, target, target.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cairo_surface_mark_dirty(surface);
+    return surface;
 }
 
 }  // namespace
@@ -75,7 +122,9 @@ ImageSurfaceCache::Entry* ImageSurfaceCache::entryFor(const UIImagePtr& image) {
         entry.image = image;
     }
     if (entry.full == nullptr) {
-        entry.full = surfaceOfImage(*image);
+        const Converted converted = convertedImage(*image);
+        entry.full = converted.surface;
+        entry.opaque = converted.opaque;
     }
     entry.lastUsedFrame = frame_;
     return entry.full != nullptr ? &entry : nullptr;
@@ -84,6 +133,11 @@ ImageSurfaceCache::Entry* ImageSurfaceCache::entryFor(const UIImagePtr& image) {
 cairo_surface_t* ImageSurfaceCache::surfaceFor(const UIImagePtr& image) {
     Entry* entry = entryFor(image);
     return entry != nullptr ? entry->full : nullptr;
+}
+
+bool ImageSurfaceCache::isOpaque(const UIImagePtr& image) {
+    const Entry* entry = entryFor(image);
+    return entry != nullptr && entry->opaque;
 }
 
 cairo_surface_t* ImageSurfaceCache::settledSurfaceFor(const UIImagePtr& image, int width, int height) {

@@ -29,6 +29,8 @@ public:
 
     // Owned by the cache; valid until the next endFrame. Null for an image without pixels.
     cairo_surface_t* surfaceFor(const UIImagePtr& image);
+    // Whether every pixel of the image is opaque; false for an image without pixels.
+    bool isOpaque(const UIImagePtr& image);
     // The image resampled to exactly width × height pixels, once it is asked for at that size in
     // two frames running; null before (a size that changes at every frame, as in a pinch, is not
     // worth resampling). At most kSizesKept sizes of one image are followed at a time.
@@ -51,6 +53,7 @@ private:
     struct Entry {
         std::weak_ptr<const UIImage> image;
         cairo_surface_t* full = nullptr;
+        bool opaque = false;
         std::vector<Resampled> sizes;
         std::uint64_t lastUsedFrame = 0;
     };

@@ -16,14 +16,26 @@ Rect followBounds(const Rect& placed, const Rect& model, const Rect& presented) 
             placed.size.width * sx, placed.size.height * sy};
 }
 
+Rect imageRect(const UIImageView& view, const Rect& bounds) {
+    return followBounds(view.imageRectInBounds(), view.bounds(), bounds);
+}
+
 }  // namespace
 
 void drawImageViewContent(const UIImageView& view, const Rect& bounds, DrawContext& context) {
-    const Rect placed = view.imageRectInBounds();
+    const Rect placed = imageRect(view, bounds);
     if (placed.size.width <= 0 || placed.size.height <= 0) {
         return;
     }
-    drawImage(context, view.displayedImage(), followBounds(placed, view.bounds(), bounds));
+    drawImage(context, view.displayedImage(), placed);
+}
+
+std::optional<Rect> opaqueImageViewContent(const UIImageView& view, const Rect& bounds, DrawContext& context) {
+    const Rect placed = imageRect(view, bounds);
+    if (!drawsOpaquely(context, view.displayedImage(), placed)) {
+        return std::nullopt;
+    }
+    return placed;
 }
 
 }  // namespace platform

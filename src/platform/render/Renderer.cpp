@@ -5,6 +5,7 @@
 #include "platform/render/DeviceRegionCache.h"
 #include "platform/render/DrawContext.h"
 #include "platform/render/ImageSurfaceCache.h"
+#include "platform/render/OpaqueCover.h"
 #include "platform/render/StatusBarPresenter.h"
 #include "platform/render/TextPainter.h"
 #include "platform/render/ViewTreeDrawing.h"
@@ -46,14 +47,17 @@ const RenderSurface& Renderer::render(UIWindow& window, double scale) {
     }
 
     cairo_t* cairo = cairo_create(surface.cairoSurface());
-    cairo_set_source_rgb(cairo, 0, 0, 0);
-    cairo_paint(cairo);
     cairo_scale(cairo, scale, scale);
     cairo_translate(cairo, -frame.minX(), -frame.minY());
     DrawContext context{cairo, scale, now(), *images_, *text_, *regions_};
     context.previousFrame = previous.isValid() ? previous.cairoSurface() : nullptr;
     cairo_get_matrix(cairo, &context.deviceFromScreen);
     context.displayVersion = window.displayVersion();
+    context.cover = frontmostOpaqueCover(window, context, width, height);
+    if (context.cover == nullptr) {
+        cairo_set_source_rgb(cairo, 0, 0, 0);
+        cairo_paint(cairo);
+    }
     drawViewTree(window, context);
     if (!window.isHidden()) {
         cairo_translate(cairo, frame.minX(), frame.minY());

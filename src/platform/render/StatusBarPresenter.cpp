@@ -76,9 +76,13 @@ void StatusBarPresenter::draw(DrawContext& context, double width) {
     cairo_t* cairo = context.cairo;
     cairo_save(cairo);
     const bool slides = animation_ == UIStatusBarAnimation::Slide;
+    // Only a bar fading in or out is drawn through a group, kept to the bar's own area.
+    const bool fades = !slides && shown < 1;
     if (slides) {
         cairo_translate(cairo, 0, -(1 - shown) * kHeight);
-    } else {
+    } else if (fades) {
+        cairo_rectangle(cairo, 0, 0, width, kHeight);
+        cairo_clip(cairo);
         cairo_push_group(cairo);
     }
     drawSignal(cairo);
@@ -88,7 +92,7 @@ void StatusBarPresenter::draw(DrawContext& context, double width) {
     time.alignment = NSTextAlignment::Center;
     context.text.draw(cairo, clockText(context.now), time, Rect(0, 0, width, kHeight));
     drawBattery(cairo, width);
-    if (!slides) {
+    if (fades) {
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, shown);
     }

@@ -10,13 +10,6 @@
 namespace platform {
 namespace {
 
-// A transform that flattens the view (or is not a number) leaves nothing to see, and Cairo would
-// refuse it for good.
-bool isDrawable(const AffineTransform& transform) {
-    const double determinant = transform.a * transform.d - transform.b * transform.c;
-    return determinant != 0 && std::isfinite(determinant) && std::isfinite(transform.tx) && std::isfinite(transform.ty);
-}
-
 bool clipIsEmpty(cairo_t* cairo) {
     double left = 0, top = 0, right = 0, bottom = 0;
     cairo_clip_extents(cairo, &left, &top, &right, &bottom);
@@ -42,18 +35,33 @@ void drawBorder(cairo_t* cairo, const PresentedAppearance& look) {
     cairo_stroke(cairo);
 }
 
+bool holdsCover(const UIView& view, const UIView& cover) {
+    for (auto ancestor = cover.superview(); ancestor; ancestor = ancestor->superview()) {
+        if (ancestor.get() == &view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a view holding the cover draws below its subviews lies beneath the cover.
 void drawLayer(const UIView& view, const PresentedAppearance& look, DrawContext& context) {
     cairo_t* cairo = context.cairo;
     const Rect& bounds = look.bounds;
-    drawContentBehindBackground(view, bounds, context);
-    fillRoundedRect(cairo, bounds, look.cornerRadius, look.backgroundColor);
+    const bool beneathCover = context.cover != nullptr;
+    if (!beneathCover) {
+        drawContentBehindBackground(view, bounds, context);
+        fillRoundedRect(cairo, bounds, look.cornerRadius, look.backgroundColor);
+    }
     cairo_save(cairo);
     if (view.clipsToBounds()) {
         addRoundedRect(cairo, bounds, look.cornerRadius);
         cairo_clip(cairo);
     }
     if (!view.clipsToBounds() || !clipIsEmpty(cairo)) {
-        drawContentBelowSubviews(view, bounds, context);
+        if (!beneathCover) {
+            drawContentBelowSubviews(view, bounds, context);
+        }
         for (const auto& subview : view.subviews()) {
             drawViewTree(*subview, context);
         }
@@ -64,6 +72,11 @@ void drawLayer(const UIView& view, const PresentedAppearance& look, DrawContext&
 }
 
 }  // namespace
+
+bool isDrawable(const AffineTransform& transform) {
+    const double determinant = transform.a * transform.d - transform.b * transform.c;
+    return determinant != 0 && std::isfinite(determinant) && std::isfinite(transform.tx) && std::isfinite(transform.ty);
+}
 
 void moveIntoBounds(cairo_t* cairo, const PresentedAppearance& look) {
     cairo_translate(cairo, look.center.x, look.center.y);
@@ -80,6 +93,11 @@ void drawViewTree(const UIView& view, DrawContext& context) {
     }
     if (&view == context.stopAt) {
         context.stopped = true;
+        return;
+    }
+    if (context.cover == &view) {
+        context.cover = nullptr;
+    } else if (context.cover != nullptr && !holdsCover(view, *context.cover)) {
         return;
     }
     const PresentedAppearance look = presentedAppearance(view, context.now);
