@@ -1,5 +1,5 @@
-// The reference server's makeover work on a 1080 x 1440 selfie (the astronaut's face, cropped and
-// enlarged), over real HTTP on 127.0.0.1 and, for the parts of a render, called directly.
+// The reference server's makeover work on a selfie of 1080 x 1440 or 12 MP (the astronaut's face, cropped
+// and enlarged), over real HTTP on 127.0.0.1 and, for the parts of a render, called directly.
 #include <benchmark/benchmark.h>
 
 #include <httplib.h>
@@ -7,10 +7,15 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,6 +25,7 @@
 #include "server/BrowTemplates.h"
 #include "server/FaceLandmarker.h"
 #include "server/ServerThread.h"
+#include "SideBySide.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -91,40 +97,102 @@ void uploadAnswer(benchmark::State& state) {
 }
 BENCHMARK(uploadAnswer)->Args({1080, 1440})->Args({3024, 4032})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One makeover request after the session's first: render, encode and store both pictures, answer;
-// beside the same request for a try-on made before, which the result store answers.
+// A session of the running server, opened by uploading a selfie.
+class UploadedSession {
+public:
+    UploadedSession(httplib::Client& client, const std::string& photo, benchmark::State& state) : client_(client) {
+        const auto uploaded = upload(client, photo);
+        requireSuccess(uploaded, state);
+        const std::string setCookie = uploaded ? uploaded->get_header_value("Set-Cookie") : "";
+        headers_ = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
+    }
+
+    httplib::Result makeUp(const std::string& density) {
+        return client_.Post(
+            "/makeover/makeup", headers_,
+            httplib::Params{{"templateID", "A002"}, {"browSize", "L"}, {"density", density}, {"color", "brown1"}});
+    }
+
+private:
+    httplib::Client& client_;
+    httplib::Headers headers_;
+};
+
+double millisecondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A makeover request after the session's first (draw, encode and store both pictures, answer)
+// beside one encoding of the whole photo, work of the same kind that the load of the machine slows
+// alike. The first makeover of a session, which also paints the user's own brows away, is timed
+// on fresh sessions, its ratio over the same yardstick.
 void makeoverAnswer(benchmark::State& state) {
     RunningServer server;
     auto client = server.client();
-    const auto uploaded = upload(client, jpegOf(astronautSelfie(cv::Size(1080, 1440))));
-    requireSuccess(uploaded, state);
-    const std::string cookie =
-        uploaded->get_header_value("Set-Cookie").substr(0, uploaded->get_header_value("Set-Cookie").find(';'));
-    const httplib::Headers headers{{"Cookie", cookie}};
-    const auto makeUp = [&](const char* density) {
-        return client.Post(
-            "/makeover/makeup", headers,
-            httplib::Params{{"templateID", "A002"}, {"browSize", "L"}, {"density", density}, {"color", "brown1"}});
-    };
-    requireSuccess(makeUp("0.70"), state);
-    double renderedMilliseconds = 0;
-    double storedMilliseconds = 0;
-    int step = 0;
-    for (auto _ : state) {
-        char density[8];
-        std::snprintf(density, sizeof density, "%.2f", 0.01 * (step++ % 100));
-        auto start = std::chrono::steady_clock::now();
-        requireSuccess(makeUp(density), state);
-        renderedMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        requireSuccess(makeUp("0.70"), state);
-        storedMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const cv::Mat selfie = astronautSelfie(cv::Size(int(state.range(0)), int(state.range(1))));
+    const std::string photo = jpegOf(selfie);
+    constexpr int firstMakeovers = 3;
+    double firstMilliseconds = 0;
+    double encodeMilliseconds = 0;
+    for (int session = 0; session < firstMakeovers; ++session) {
+        // Each session its own photo, so that no first makeover is answered from the store.
+        UploadedSession fresh(client, photo + std::string(std::size_t(session + 1), '\0'), state);
+        firstMilliseconds += millisecondsOf([&] { requireSuccess(fresh.makeUp("0.70"), state); });
+        encodeMilliseconds += millisecondsOf([&] { benchmark::DoNotOptimize(jpegOf(selfie)); });
     }
-    state.counters["rendered_ms"] = renderedMilliseconds / static_cast<double>(state.iterations());
-    state.counters["fromStore_ms"] = storedMilliseconds / static_cast<double>(state.iterations());
-    state.counters["ratio"] = storedMilliseconds / renderedMilliseconds;
+    UploadedSession session(client, photo, state);
+    requireSuccess(session.makeUp("0.70"), state);
+    int step = 0;
+    besideEachOther(
+        state, "rendered", "wholeEncode",
+        [&] {
+            char density[8];
+            std::snprintf(density, sizeof density, "%.2f", 0.01 * (step++ % 100));
+            requireSuccess(session.makeUp(density), state);
+        },
+        [&] { benchmark::DoNotOptimize(jpegOf(selfie)); });
+    state.counters["first_ms"] = firstMilliseconds / firstMakeovers;
+    state.counters["first_ratio"] = firstMilliseconds / encodeMilliseconds;
 }
-BENCHMARK(makeoverAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(makeoverAnswer)->Args({1080, 1440})->Args({3024, 4032})->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(30);
+
+double residentBytes() {
+    ::malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+// The memory the server keeps for each session after an upload and two makeovers, beside the
+// photo decoded.
+void sessionMemory(benchmark::State& state) {
+    const cv::Size size(int(state.range(0)), int(state.range(1)));
+    const std::string photo = jpegOf(astronautSelfie(size));
+    constexpr int sessions = 6;
+    double perSession = 0;
+    for (auto _ : state) {
+        RunningServer server;
+        auto client = server.client();
+        UploadedSession(client, photo, state).makeUp("0.70");  // the first, in a warm process
+        const double before = residentBytes();
+        for (int session = 0; session < sessions; ++session) {
+            UploadedSession kept(client, photo + std::string(std::size_t(session + 1), '\0'), state);
+            requireSuccess(kept.makeUp("0.70"), state);
+            requireSuccess(kept.makeUp("0.50"), state);
+        }
+        perSession = (residentBytes() - before) / sessions;
+    }
+    const double photoBytes = double(size.area()) * 3;
+    state.counters["session_mib"] = perSession / double(1 << 20);
+    state.counters["photo_mib"] = photoBytes / double(1 << 20);
+    state.counters["ratio"] = perSession / photoBytes;
+}
+BENCHMARK(sessionMemory)->Args({1080, 1440})->Args({3024, 4032})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct RenderInputs {
     cv::Mat photo;

@@ -45,4 +45,16 @@ TEST(ServerUsage, AStoreVersionThatIsNotPlainIsRefusedBeforeAnythingStarts) {
     EXPECT_EQ(run.output.find("listening"), std::string::npos) << run.output;
 }
 
+class BadMemoryBudget : public testing::TestWithParam<const char*> {};
+
+TEST_P(BadMemoryBudget, PrintsTheUsageAndFails) {
+    const ServerRun run = runServer(std::string("--port 0 --memory-budget '") + GetParam() + "'", "2>&1");
+
+    EXPECT_EQ(run.status, 2) << GetParam();
+    EXPECT_EQ(run.output.rfind("usage: velorin-server", 0), 0u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadMemoryBudget,
+                         testing::Values("0", "-5", "512MiB", "", "1.5", "99999999999999999999"));
+
 }  // namespace

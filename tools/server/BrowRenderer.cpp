@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace refserver {
@@ -25,38 +26,68 @@ struct BrowCoverage {
     cv::Mat alpha;  // CV_32F, 0 to 1
 };
 
-BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, cv::Size photoSize) {
+// The template's mask as it is drawn, and where its pixels go on the photo.
+struct PlacedMask {
+    cv::Mat mask;
+    cv::Matx23d toPhoto;
+};
+
+// Nothing when the landmarks run together and there is no brow to draw.
+std::optional<PlacedMask> placedMask(const BrowTemplate& brow, const cv::Matx23d& placement) {
     // Shrinking the strokes first keeps them from aliasing when the brow is small on the photo.
     const double scale = std::sqrt(std::abs(placement(0, 0) * placement(1, 1) - placement(0, 1) * placement(1, 0)));
+    if (scale * brow.mask.cols < 2.0) {
+        return std::nullopt;
+    }
+    PlacedMask placed{brow.mask, placement};
+    if (scale < 0.75) {
+        cv::resize(brow.mask, placed.mask, cv::Size(), scale, scale, cv::INTER_AREA);
+        const double sx = double(brow.mask.cols) / placed.mask.cols;
+        const double sy = double(brow.mask.rows) / placed.mask.rows;
+        placed.toPhoto = placement * cv::Matx33d(sx, 0, 0, 0, sy, 0, 0, 0, 1);
+    }
+    return placed;
+}
+
+cv::Rect areaOf(const PlacedMask& placed, cv::Size photoSize) {
+    std::vector<cv::Point2f> corners{{0, 0},
+                                     {float(placed.mask.cols), 0},
+                                     {0, float(placed.mask.rows)},
+                                     {float(placed.mask.cols), float(placed.mask.rows)}};
+    cv::transform(corners, corners, placed.toPhoto);
+    const int margin = 2;
+    return (cv::boundingRect(corners) + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
+           cv::Rect(cv::Point(0, 0), photoSize);
+}
+
+BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, cv::Size photoSize) {
     BrowCoverage coverage;
-    if (scale * brow.mask.cols < 2.0) {  // landmarks run together: no brow to draw
+    const auto placed = placedMask(brow, placement);
+    if (!placed) {
         return coverage;
     }
-    cv::Mat mask = brow.mask;
-    cv::Matx23d toPhoto = placement;
-    if (scale < 0.75) {
-        cv::resize(brow.mask, mask, cv::Size(), scale, scale, cv::INTER_AREA);
-        const double sx = double(brow.mask.cols) / mask.cols;
-        const double sy = double(brow.mask.rows) / mask.rows;
-        toPhoto = placement * cv::Matx33d(sx, 0, 0, 0, sy, 0, 0, 0, 1);
-    }
-
-    std::vector<cv::Point2f> corners{
-        {0, 0}, {float(mask.cols), 0}, {0, float(mask.rows)}, {float(mask.cols), float(mask.rows)}};
-    cv::transform(corners, corners, toPhoto);
-    const int margin = 2;
-    coverage.area = (cv::boundingRect(corners) + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
-                    cv::Rect(cv::Point(0, 0), photoSize);
+    coverage.area = areaOf(*placed, photoSize);
     if (coverage.area.empty()) {
         return coverage;
     }
-    toPhoto(0, 2) -= coverage.area.x;
-    toPhoto(1, 2) -= coverage.area.y;
+    cv::Matx23d toArea = placed->toPhoto;
+    toArea(0, 2) -= coverage.area.x;
+    toArea(1, 2) -= coverage.area.y;
     cv::Mat warped;
-    cv::warpAffine(mask, warped, toPhoto, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::warpAffine(placed->mask, warped, toArea, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar(0));
     warped.convertTo(coverage.alpha, CV_32F, 1.0 / 255.0);
     cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), hairSoftness);
     return coverage;
+}
+
+int outlineWidth(double browLength) { return std::max(1, int(std::lround(browLength / 80.0))); }
+
+// How far past a brow's coverage its outline may draw: half the line, its smoothed edge and more.
+int outlineReach(double browLength) { return outlineWidth(browLength) + 2; }
+
+cv::Rect grownBy(cv::Rect area, int by, cv::Size photoSize) {
+    return (area + cv::Size(2 * by, 2 * by) - cv::Point(by, by)) & cv::Rect(cv::Point(0, 0), photoSize);
 }
 
 // The tone multiplied by the skin's light, and kept darker than the skin it lies on.
@@ -74,25 +105,32 @@ cv::Mat browColours(const cv::Mat& skinArea, cv::Vec3f tone, double skinLevel) {
     return scale3;
 }
 
-void paint(cv::Mat& image, const BrowCoverage& coverage, cv::Vec3f tone, double skinLevel, double density) {
+// `image` is a part of the picture that starts at `origin` on the photo.
+void paint(cv::Mat& image, cv::Point origin, const BrowCoverage& coverage, cv::Vec3f tone, double skinLevel,
+           double density) {
+    const cv::Rect where = coverage.area - origin;
     cv::Mat area;
-    image(coverage.area).convertTo(area, CV_32FC3);
-    const cv::Mat colours = browColours(image(coverage.area), tone, skinLevel);
+    image(where).convertTo(area, CV_32FC3);
+    const cv::Mat colours = browColours(image(where), tone, skinLevel);
     const cv::Mat alpha = coverage.alpha * density;
     cv::Mat alpha3;
     cv::merge(std::vector<cv::Mat>{alpha, alpha, alpha}, alpha3);
     const cv::Mat painted = area + (colours - area).mul(alpha3);
-    painted.convertTo(image(coverage.area), CV_8UC3);
+    painted.convertTo(image(where), CV_8UC3);
 }
 
-void outline(cv::Mat& image, const BrowCoverage& coverage, cv::Scalar tone, double browLength) {
+void outline(cv::Mat& image, cv::Point origin, const BrowCoverage& coverage, cv::Scalar tone, double browLength) {
     cv::Mat shape;
     cv::GaussianBlur(coverage.alpha, shape, cv::Size(), std::max(1.0, outlineSpread * browLength));
     const cv::Mat inside = shape >= outlineLevel;
     std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(inside, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, coverage.area.tl());
-    cv::drawContours(image, contours, -1, tone, std::max(1, int(std::lround(browLength / 80.0))), cv::LINE_AA);
+    cv::findContours(inside, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, coverage.area.tl() - origin);
+    cv::drawContours(image, contours, -1, tone, outlineWidth(browLength), cv::LINE_AA);
 }
+
+bool holds(const PicturePart& part, cv::Rect area) { return (part.area & area) == area; }
+
+}  // namespace
 
 cv::Mat lightCopy(const cv::Mat& photo) {
     cv::Mat light;
@@ -100,24 +138,55 @@ cv::Mat lightCopy(const cv::Mat& photo) {
     return light;
 }
 
-}  // namespace
+BrowSetting browSettingOf(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks) {
+    return {photo.size(), ownBrowColour(photo, landmarks), skinLevelAtBrows(browless, landmarks)};
+}
 
-TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
-                  const BrowTemplate& brow, const BrowStyle& style) {
-    TryOn tryOn{browless.clone(), lightCopy(photo)};
-    const cv::Vec3f tone = toneFor(style.colour, ownBrowColour(photo, landmarks));
-    const double skinLevel = skinLevelAtBrows(browless, landmarks);
-    const double length = browLength(landmarks);
-    const double density = std::clamp(style.density, 0.0, 1.0);
+cv::Rect tryOnArea(const FaceLandmarks& landmarks, const BrowTemplate& brow, BrowSize size,
+                   const BrowSetting& setting) {
+    cv::Rect area;
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
-        const BrowCoverage coverage = coverageOf(brow, browPlacement(landmarks, side, brow, style.size), photo.size());
+        const auto placed = placedMask(brow, browPlacement(landmarks, side, brow, size));
+        if (placed) {
+            area |= grownBy(areaOf(*placed, setting.photoSize), outlineReach(browLength(landmarks)),
+                            setting.photoSize);
+        }
+    }
+    return area;
+}
+
+bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& landmarks, const BrowTemplate& brow,
+               const BrowStyle& style, const BrowSetting& setting) {
+    const double length = browLength(landmarks);
+    std::vector<BrowCoverage> coverages;
+    for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
+        BrowCoverage coverage =
+            coverageOf(brow, browPlacement(landmarks, side, brow, style.size), setting.photoSize);
         if (coverage.area.empty()) {
             continue;
         }
-        paint(tryOn.result, coverage, tone, skinLevel, density);
-        outline(tryOn.browLine, coverage, cv::Scalar(tone[0], tone[1], tone[2]), length);
+        const cv::Rect reached = grownBy(coverage.area, outlineReach(length), setting.photoSize);
+        if (!holds(result, reached) || !holds(browLine, reached)) {
+            return false;
+        }
+        coverages.push_back(std::move(coverage));
     }
-    return tryOn;
+    const cv::Vec3f tone = toneFor(style.colour, setting.ownHair);
+    const double density = std::clamp(style.density, 0.0, 1.0);
+    for (const BrowCoverage& coverage : coverages) {
+        paint(result.pixels, result.area.tl(), coverage, tone, setting.skinLevel, density);
+        outline(browLine.pixels, browLine.area.tl(), coverage, cv::Scalar(tone[0], tone[1], tone[2]), length);
+    }
+    return true;
+}
+
+TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
+                  const BrowTemplate& brow, const BrowStyle& style) {
+    const cv::Rect whole(cv::Point(0, 0), photo.size());
+    PicturePart result{whole, browless.clone()};
+    PicturePart browLine{whole, lightCopy(photo)};
+    drawTryOn(result, browLine, landmarks, brow, style, browSettingOf(photo, browless, landmarks));
+    return {result.pixels, browLine.pixels};
 }
 
 }  // namespace refserver

@@ -19,4 +19,33 @@ struct TryOn {
 TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
                   const BrowTemplate& brow, const BrowStyle& style);
 
+// What every try-on on one photo takes from the whole photo, found once.
+struct BrowSetting {
+    cv::Size photoSize;
+    cv::Vec3f ownHair;  // the colour of the user's own brows
+    double skinLevel;   // the usual brightness of the skin where the brows go, without brows
+};
+
+BrowSetting browSettingOf(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks);
+
+// The photo lightened for the brow-line picture.
+cv::Mat lightCopy(const cv::Mat& photo);
+
+// Part of a picture of the photo's size: its pixels and where they lie.
+struct PicturePart {
+    cv::Rect area;
+    cv::Mat pixels;
+};
+
+// The part of the photo that a try-on of `brow` at `size` changes, on either picture: nothing of
+// the pictures outside it differs from the browless photo and the light copy.
+cv::Rect tryOnArea(const FaceLandmarks& landmarks, const BrowTemplate& brow, BrowSize size,
+                   const BrowSetting& setting);
+
+// renderTryOn on parts of the pictures: `result` holds the browless photo and `browLine` the light
+// copy, each over an area that holds tryOnArea. The parts end as those of renderTryOn's pictures;
+// false, with nothing drawn, when an area falls short.
+bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& landmarks, const BrowTemplate& brow,
+               const BrowStyle& style, const BrowSetting& setting);
+
 }  // namespace refserver

@@ -95,4 +95,12 @@ const BrowTemplate* BrowTemplates::find(std::string_view id) const {
     return found == templates_.end() ? nullptr : &found->second;
 }
 
+std::vector<const BrowTemplate*> BrowTemplates::all() const {
+    std::vector<const BrowTemplate*> every;
+    for (const auto& [id, brow] : templates_) {
+        every.push_back(&brow);
+    }
+    return every;
+}
+
 }  // namespace refserver

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace refserver {
 
@@ -29,6 +30,7 @@ public:
     static std::optional<BrowTemplates> load(const std::string& folder, std::string& error);
 
     const BrowTemplate* find(std::string_view id) const;
+    std::vector<const BrowTemplate*> all() const;
 
 private:
     std::map<std::string, BrowTemplate, std::less<>> templates_;

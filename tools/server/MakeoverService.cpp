@@ -1,7 +1,6 @@
 #include "server/MakeoverService.h"
 
 #include "server/Answers.h"
-#include "server/BrowRenderer.h"
 #include "server/JpegHeader.h"
 #include "server/MakeoverForm.h"
 #include "server/ProductPage.h"
@@ -32,12 +31,6 @@ void refuseMakeUp(httplib::Response& response, int status, const std::string& re
     noteRefusal(reason);
     response.status = status;
     response.set_content(makeUpRefusal(), jsonType);
-}
-
-std::string jpegBytes(const cv::Mat& picture) {
-    std::vector<unsigned char> bytes;
-    cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, resultQuality});
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // Results are named by what made them, so the same try-on always lands in the same file.
@@ -120,15 +113,18 @@ void MakeoverService::upload(const std::variant<UploadForm, Refusal>& read, http
 
     const std::string pictureId = sha256Hex(form.photo);
     const std::string photoName = pictureId + ".jpg";
-    if (!store_.save(photoName, form.photo)) {
-        refuseUpload(response, 500, "cannot store the photo");
-        return;
-    }
     const FaceMeasures measures = measureFace(photo, *landmarks);
     const std::vector<std::string> ranked = rankTemplates(form.gender, measures);
     auto session = std::make_shared<Session>(SessionStore::newId(), form.gender, std::move(photo), *landmarks, measures,
                                              pictureId, ranked.front());
-    sessions_.add(session);
+    if (!store_.save(photoName, form.photo)) {
+        refuseUpload(response, 500, "cannot store the photo");
+        return;
+    }
+    if (!sessions_.add(session)) {
+        refuseUpload(response, 200, "the photo is over the server's memory for sessions");
+        return;
+    }
 
     response.set_header("Set-Cookie", SessionStore::setCookieValue(*session));
     response.set_content(uploadAnswer({session->id(), std::string(ResultStore::urlPrefix) + photoName,
@@ -162,9 +158,14 @@ void MakeoverService::makeUp(const httplib::Request& request, httplib::Response&
     if (wasRendered(resultFile) && store_.contains(resultFile) && store_.contains(lineFile)) {
         noteRemark("from the result store");
     } else {
-        const TryOn tryOn =
-            renderTryOn(session->photo(), session->browless(), session->landmarks(), *brow, form.style);
-        if (!store_.save(resultFile, jpegBytes(tryOn.result)) || !store_.save(lineFile, jpegBytes(tryOn.browLine))) {
+        const std::shared_ptr<const TryOnCanvas> canvas = session->canvas(templates_, resultQuality);
+        sessions_.footprintChanged(*session);
+        const auto tryOn = canvas ? canvas->render(session->landmarks(), *brow, form.style) : std::nullopt;
+        if (!tryOn) {
+            refuseMakeUp(response, 500, "cannot render the try-on");
+            return;
+        }
+        if (!store_.save(resultFile, tryOn->result) || !store_.save(lineFile, tryOn->browLine)) {
             refuseMakeUp(response, 500, "cannot store the result");
             return;
         }

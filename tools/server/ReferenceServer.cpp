@@ -30,7 +30,7 @@ struct ReferenceServer::Parts {
           templates(std::move(templates)),
           courses(this->templates),
           store(std::move(store)),
-          sessions(this->options.maxSessions),
+          sessions(this->options.memoryBudget),
           accountStore(std::move(accountStore)),
           accounts(*this->accountStore, this->options.maxAccountSessions),
           content(std::move(content)) {}

@@ -17,7 +17,8 @@ struct ServerOptions {
     std::size_t maxPhotoBytes = 8u << 20;
     std::size_t maxPhotoPixels = 40'000'000;
     std::size_t maxBodyBytes = 16u << 20;  // larger requests get 413 before they are read
-    std::size_t maxSessions = 64;
+    // The memory the sessions' photos may take: past it the least recently used session goes.
+    std::size_t memoryBudget = 512u << 20;
     // The disk budget of the stored pictures: past it the least recently used go.
     std::uint64_t maxPictureBytes = 1ull << 30;
     // Slow clients are dropped when a read or a write waits this long, and enough workers serve

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "server/BrowTemplates.h"
 #include "server/FaceLandmarks.h"
 #include "server/FaceMeasures.h"
 #include "server/TemplateTable.h"
+#include "server/TryOnCanvas.h"
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,28 +26,36 @@ public:
 
     const std::string& id() const { return id_; }
     Gender gender() const { return gender_; }
-    const cv::Mat& photo() const { return photo_; }
     const FaceLandmarks& landmarks() const { return landmarks_; }
     const FaceMeasures& measures() const { return measures_; }
     const std::string& pictureId() const { return pictureId_; }
 
-    // The photo with the user's own brows removed, made on the first makeover and kept.
-    cv::Mat browless() const;
+    // What the makeovers draw on, made from the photo on the first call; the photo then goes. Null
+    // when it cannot be made.
+    std::shared_ptr<const TryOnCanvas> canvas(const BrowTemplates& templates, int quality);
+
+    // The memory the session keeps: the photo until the canvas is made, then the canvas.
+    std::size_t footprint() const { return footprint_; }
 
     // The template of the latest makeover, or the first recommendation before any.
     std::string currentTemplate() const;
     void setCurrentTemplate(std::string id);
 
 private:
+    std::size_t ownFootprint() const;
+
     const std::string id_;
     const Gender gender_;
-    const cv::Mat photo_;
     const FaceLandmarks landmarks_;
     const FaceMeasures measures_;
     const std::string pictureId_;
 
-    mutable std::mutex mutex_;
-    mutable cv::Mat browless_;
+    std::mutex canvasMutex_;
+    cv::Mat photo_;
+    std::shared_ptr<const TryOnCanvas> canvas_;
+    std::atomic<std::size_t> footprint_;
+
+    mutable std::mutex templateMutex_;
     std::string currentTemplate_;
 };
 

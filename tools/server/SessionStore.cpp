@@ -2,7 +2,6 @@
 
 #include "server/Sha256.h"
 
-#include <algorithm>
 
 namespace refserver {
 
@@ -19,16 +18,24 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-SessionStore::SessionStore(std::size_t capacity) : capacity_(std::max<std::size_t>(1, capacity)) {}
+SessionStore::SessionStore(std::size_t memoryBudget) : budget_(memoryBudget) {}
 
 std::string SessionStore::newId() { return randomHex(16); }
 
-void SessionStore::add(std::shared_ptr<Session> session) {
-    const std::lock_guard lock(mutex_);
-    recentFirst_.push_front(std::move(session));
-    while (recentFirst_.size() > capacity_) {
-        recentFirst_.pop_back();
+bool SessionStore::add(std::shared_ptr<Session> session) {
+    const std::size_t bytes = session->footprint();
+    if (bytes > budget_) {
+        return false;
     }
+    const std::lock_guard lock(mutex_);
+    if (byId_.contains(session->id())) {
+        return false;
+    }
+    recentFirst_.push_front({std::move(session), bytes});
+    byId_.emplace(recentFirst_.front().session->id(), recentFirst_.begin());
+    bytesKept_ += bytes;
+    fitBudget();
+    return true;
 }
 
 std::shared_ptr<Session> SessionStore::findByCookie(std::string_view cookieHeader) {
@@ -37,13 +44,41 @@ std::shared_ptr<Session> SessionStore::findByCookie(std::string_view cookieHeade
         return nullptr;
     }
     const std::lock_guard lock(mutex_);
-    const auto found = std::find_if(recentFirst_.begin(), recentFirst_.end(),
-                                    [&](const std::shared_ptr<Session>& session) { return session->id() == *id; });
-    if (found == recentFirst_.end()) {
+    const auto found = byId_.find(*id);
+    if (found == byId_.end()) {
         return nullptr;
     }
-    recentFirst_.splice(recentFirst_.begin(), recentFirst_, found);
-    return recentFirst_.front();
+    recentFirst_.splice(recentFirst_.begin(), recentFirst_, found->second);
+    return recentFirst_.front().session;
+}
+
+void SessionStore::footprintChanged(const Session& session) {
+    const std::lock_guard lock(mutex_);
+    const auto found = byId_.find(session.id());
+    if (found == byId_.end()) {
+        return;
+    }
+    Kept& kept = *found->second;
+    const std::size_t bytes = session.footprint();
+    bytesKept_ = bytesKept_ - kept.bytes + bytes;
+    kept.bytes = bytes;
+    // Keeps the session from going before the others: it is the one in use.
+    recentFirst_.splice(recentFirst_.begin(), recentFirst_, found->second);
+    fitBudget();
+}
+
+void SessionStore::fitBudget() {
+    while (bytesKept_ > budget_ && !recentFirst_.empty()) {
+        const Kept& oldest = recentFirst_.back();
+        bytesKept_ -= oldest.bytes;
+        byId_.erase(oldest.session->id());
+        recentFirst_.pop_back();
+    }
+}
+
+std::size_t SessionStore::bytesKept() const {
+    const std::lock_guard lock(mutex_);
+    return bytesKept_;
 }
 
 std::string SessionStore::setCookieValue(const Session& session) {

@@ -1,6 +1,6 @@
 // velorin-server: the reference server that the app, its tests and the demo talk to.
 //   velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] [--shape-predictor FILE]
-//                  [--store-version V]
+//                  [--store-version V] [--memory-budget MIB]
 // Its first line on standard output is "listening on 127.0.0.1:<port>"; one line per request goes to
 // standard error. It runs until SIGINT or SIGTERM.
 
@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -32,6 +33,17 @@ std::optional<int> portFrom(std::string_view text) {
         return std::nullopt;
     }
     return port;
+}
+
+// A whole number of mebibytes, from 1 to a mebibyte short of what a size can count.
+std::optional<std::size_t> mebibytesFrom(std::string_view text) {
+    std::size_t mebibytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), mebibytes);
+    if (error != std::errc() || end != text.data() + text.size() || mebibytes == 0 ||
+        mebibytes > (SIZE_MAX >> 20) - 1) {
+        return std::nullopt;
+    }
+    return mebibytes << 20;
 }
 
 std::optional<Arguments> parse(int argc, char** argv) {
@@ -57,6 +69,12 @@ std::optional<Arguments> parse(int argc, char** argv) {
             arguments.options.shapePredictorPath = value;
         } else if (name == "--store-version") {
             arguments.options.storeVersion = value;
+        } else if (name == "--memory-budget") {
+            const auto budget = mebibytesFrom(value);
+            if (!budget) {
+                return std::nullopt;
+            }
+            arguments.options.memoryBudget = *budget;
         } else {
             return std::nullopt;
         }
@@ -71,7 +89,7 @@ std::optional<Arguments> parse(int argc, char** argv) {
 
 constexpr const char* kUsage =
     "usage: velorin-server [--port N] [--data-dir DIR] [--content DIR] [--templates-dir DIR] "
-    "[--shape-predictor FILE] [--store-version V]\n";
+    "[--shape-predictor FILE] [--store-version V] [--memory-budget MIB]\n";
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
