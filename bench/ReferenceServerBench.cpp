@@ -25,6 +25,7 @@
 #include "server/BrowTemplates.h"
 #include "server/FaceLandmarker.h"
 #include "server/ServerThread.h"
+#include "server/TryOnCanvas.h"
 #include "SideBySide.h"
 #include "support/TempDir.h"
 
@@ -241,6 +242,28 @@ void renderTryOn(benchmark::State& state) {
     state.counters["brow_px"] = refserver::browLength(inputs.landmarks);
 }
 BENCHMARK(renderTryOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A later makeover's drawing and encoding on a 12 MP selfie, called directly, beside one encoding
+// of the whole photo.
+void tryOnCanvasRender(benchmark::State& state) {
+    const auto landmarker = refserver::FaceLandmarker::load(shapePredictor);
+    const cv::Mat photo = astronautSelfie(cv::Size(3024, 4032));
+    const auto landmarks = landmarker ? landmarker->find(photo) : std::nullopt;
+    std::string error;
+    const auto templates = refserver::BrowTemplates::load(VELORIN_SERVER_TEMPLATES, error);
+    if (!landmarks || !templates) {
+        state.SkipWithError("no face or no templates");
+        return;
+    }
+    const auto canvas = refserver::TryOnCanvas::make(photo, *landmarks, *templates, 90);
+    const refserver::BrowStyle style{refserver::BrowColour::Brown, 0.7, refserver::BrowSize::Large};
+    besideEachOther(
+        state, "render", "wholeEncode",
+        [&] { benchmark::DoNotOptimize(canvas->render(*landmarks, *templates->find("A002"), style)); },
+        [&] { benchmark::DoNotOptimize(jpegOf(photo)); });
+    state.counters["canvas_mib"] = double(canvas->footprint()) / double(1 << 20);
+}
+BENCHMARK(tryOnCanvasRender)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

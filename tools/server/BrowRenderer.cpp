@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -159,6 +161,7 @@ bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& 
                const BrowStyle& style, const BrowSetting& setting) {
     const double length = browLength(landmarks);
     std::vector<BrowCoverage> coverages;
+    std::vector<cv::Rect> reaches;
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
         BrowCoverage coverage =
             coverageOf(brow, browPlacement(landmarks, side, brow, style.size), setting.photoSize);
@@ -170,12 +173,24 @@ bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& 
             return false;
         }
         coverages.push_back(std::move(coverage));
+        reaches.push_back(reached);
     }
     const cv::Vec3f tone = toneFor(style.colour, setting.ownHair);
     const double density = std::clamp(style.density, 0.0, 1.0);
-    for (const BrowCoverage& coverage : coverages) {
+    const auto draw = [&](const BrowCoverage& coverage) {
         paint(result.pixels, result.area.tl(), coverage, tone, setting.skinLevel, density);
         outline(browLine.pixels, browLine.area.tl(), coverage, cv::Scalar(tone[0], tone[1], tone[2]), length);
+    };
+    // Brows whose reaches do not meet read and write pixels of their own: they are drawn side by
+    // side. Where they meet, the second is drawn over the first.
+    if (coverages.size() == 2 && (reaches[0] & reaches[1]).empty()) {
+        auto first = std::async(std::launch::async, draw, std::cref(coverages[0]));
+        draw(coverages[1]);
+        first.get();
+    } else {
+        for (const BrowCoverage& coverage : coverages) {
+            draw(coverage);
+        }
     }
     return true;
 }
