@@ -1,19 +1,34 @@
 #include "platform/render/ImageSurfaceCache.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
 namespace platform {
 namespace {
 
-cairo_surface_t* newSurface(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+cairo_surface_t* newSurface(cairo_format_t format, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
     cairo_surface_flush(surface);
+    return surface;
+}
+
+const cairo_user_data_key_t kOwnedPixels{};
+
+// A surface over pixels it frees when it goes; the pixels are freed at once when it cannot be made.
+cairo_surface_t* surfaceOwning(unsigned char* pixels, cairo_format_t format, int width, int height, int stride) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, format, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kOwnedPixels, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::free(pixels);
+        return nullptr;
+    }
     return surface;
 }
 
@@ -56,31 +71,34 @@ struct Converted {
     bool opaque = false;
 };
 
-// The upright pixels converted in one pass straight into the surface (a photo is millions of
-// pixels, drawn the moment it arrives).
+// The upright pixels converted in one pass straight into the surface's memory (a photo is
+// millions of pixels, drawn the moment it arrives).
 Converted convertedImage(const UIImage& image) {
     const UIImagePtr upright = image.imageOrientation() == UIImageOrientation::Up ? nullptr : image.drawnUpright();
     const cv::Mat& rgba = upright ? upright->pixels() : image.pixels();
     if (rgba.empty()) {
         return {};
     }
-    cairo_surface_t* surface = newSurface(rgba.cols, rgba.rows);
-    if (surface == nullptr) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, rgba.cols);
+    auto* pixels = stride > 0 ? static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * rgba.rows))
+                              : nullptr;
+    if (pixels == nullptr) {
         return {};
     }
-    cv::Mat target = pixelsOf(surface);
     bool opaque = true;
     for (int row = 0; row < rgba.rows; ++row) {
-        opaque = convertRow(rgba.ptr<unsigned char>(row), target.ptr<unsigned char>(row), rgba.cols) && opaque;
+        opaque = convertRow(rgba.ptr<unsigned char>(row), pixels + static_cast<std::size_t>(stride) * row, rgba.cols) &&
+                 opaque;
     }
-    cairo_surface_mark_dirty(surface);
-    return {surface, opaque};
+    // Cairo copies a picture without alpha where it blends one with alpha, which costs more.
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    return {surfaceOwning(pixels, format, rgba.cols, rgba.rows, stride), opaque};
 }
 
 // Resampled straight into the new surface: the target's header has the size and type asked for,
 // so OpenCV writes through it rather than allocating.
 cairo_surface_t* resampled(cairo_surface_t* source, int width, int height) {
-    cairo_surface_t* surface = newSurface(width, height);
+    cairo_surface_t* surface = newSurface(cairo_image_surface_get_format(source), width, height);
     if (surface == nullptr) {
         return nullptr;
     }

@@ -12,9 +12,9 @@
 namespace platform {
 
 // The Cairo surfaces of the images a renderer draws, made once per image rather than once per
-// frame: the upright, premultiplied pixels, and copies resampled to the sizes the image settled at
-// (a full-screen photo filtered by Cairo on every frame would cost more than the rest of the
-// frame). A frame may draw one image at several sizes, such as a photo on screen and again, small,
+// frame: the upright, premultiplied pixels (without alpha when all are opaque, as Cairo then copies
+// rather than blends them), and copies resampled to the sizes the image settled at (a full-screen
+// photo filtered by Cairo on every frame would cost more than the rest of the frame). A frame may draw one image at several sizes, such as a photo on screen and again, small,
 // in the blurred backdrop of a popup over it: each size settles on its own, and the sizes asked for
 // least recently make room for new ones. Images are immutable, so an entry stays right for as long
 // as its image lives.
