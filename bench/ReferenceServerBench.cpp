@@ -172,6 +172,9 @@ double residentBytes() {
 // The memory the server keeps for each session after an upload and two makeovers, beside the
 // photo decoded.
 void sessionMemory(benchmark::State& state) {
+    // Large blocks always go back to the system when freed, so that the resident memory counts
+    // what is kept rather than what the allocator holds on to.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const cv::Size size(int(state.range(0)), int(state.range(1)));
     const std::string photo = jpegOf(astronautSelfie(size));
     constexpr int sessions = 6;
@@ -243,11 +246,11 @@ void renderTryOn(benchmark::State& state) {
 }
 BENCHMARK(renderTryOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A later makeover's drawing and encoding on a 12 MP selfie, called directly, beside one encoding
-// of the whole photo.
+// A later makeover's drawing and encoding, called directly, beside one encoding of the whole photo;
+// the memory that the session keeps for its makeovers.
 void tryOnCanvasRender(benchmark::State& state) {
     const auto landmarker = refserver::FaceLandmarker::load(shapePredictor);
-    const cv::Mat photo = astronautSelfie(cv::Size(3024, 4032));
+    const cv::Mat photo = astronautSelfie(cv::Size(int(state.range(0)), int(state.range(1))));
     const auto landmarks = landmarker ? landmarker->find(photo) : std::nullopt;
     std::string error;
     const auto templates = refserver::BrowTemplates::load(VELORIN_SERVER_TEMPLATES, error);
@@ -263,7 +266,7 @@ void tryOnCanvasRender(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(jpegOf(photo)); });
     state.counters["canvas_mib"] = double(canvas->footprint()) / double(1 << 20);
 }
-BENCHMARK(tryOnCanvasRender)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(tryOnCanvasRender)->Args({1080, 1440})->Args({3024, 4032})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

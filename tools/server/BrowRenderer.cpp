@@ -28,34 +28,38 @@ struct BrowCoverage {
     cv::Mat alpha;  // CV_32F, 0 to 1
 };
 
-// The template's mask as it is drawn, and where its pixels go on the photo.
-struct PlacedMask {
-    cv::Mat mask;
+// How the template's mask is drawn: shrunk first when the brow is small on the photo, which keeps
+// the strokes from aliasing, and where its pixels then go on the photo.
+struct MaskPlacement {
+    double shrink;  // 1 when it is not shrunk
+    cv::Size size;
     cv::Matx23d toPhoto;
 };
 
 // Nothing when the landmarks run together and there is no brow to draw.
-std::optional<PlacedMask> placedMask(const BrowTemplate& brow, const cv::Matx23d& placement) {
-    // Shrinking the strokes first keeps them from aliasing when the brow is small on the photo.
+std::optional<MaskPlacement> maskPlacement(cv::Size maskSize, const cv::Matx23d& placement) {
     const double scale = std::sqrt(std::abs(placement(0, 0) * placement(1, 1) - placement(0, 1) * placement(1, 0)));
-    if (scale * brow.mask.cols < 2.0) {
+    if (scale * maskSize.width < 2.0) {
         return std::nullopt;
     }
-    PlacedMask placed{brow.mask, placement};
-    if (scale < 0.75) {
-        cv::resize(brow.mask, placed.mask, cv::Size(), scale, scale, cv::INTER_AREA);
-        const double sx = double(brow.mask.cols) / placed.mask.cols;
-        const double sy = double(brow.mask.rows) / placed.mask.rows;
-        placed.toPhoto = placement * cv::Matx33d(sx, 0, 0, 0, sy, 0, 0, 0, 1);
+    if (scale >= 0.75) {
+        return MaskPlacement{1.0, maskSize, placement};
     }
-    return placed;
+    // The size that cv::resize gives the mask for this scale, found without resizing it.
+    const cv::Size shrunk(cv::saturate_cast<int>(maskSize.width * scale), cv::saturate_cast<int>(maskSize.height * scale));
+    if (shrunk.empty()) {
+        return std::nullopt;
+    }
+    const double sx = double(maskSize.width) / shrunk.width;
+    const double sy = double(maskSize.height) / shrunk.height;
+    return MaskPlacement{scale, shrunk, placement * cv::Matx33d(sx, 0, 0, 0, sy, 0, 0, 0, 1)};
 }
 
-cv::Rect areaOf(const PlacedMask& placed, cv::Size photoSize) {
+cv::Rect areaOf(const MaskPlacement& placed, cv::Size photoSize) {
     std::vector<cv::Point2f> corners{{0, 0},
-                                     {float(placed.mask.cols), 0},
-                                     {0, float(placed.mask.rows)},
-                                     {float(placed.mask.cols), float(placed.mask.rows)}};
+                                     {float(placed.size.width), 0},
+                                     {0, float(placed.size.height)},
+                                     {float(placed.size.width), float(placed.size.height)}};
     cv::transform(corners, corners, placed.toPhoto);
     const int margin = 2;
     return (cv::boundingRect(corners) + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) &
@@ -64,7 +68,7 @@ cv::Rect areaOf(const PlacedMask& placed, cv::Size photoSize) {
 
 BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, cv::Size photoSize) {
     BrowCoverage coverage;
-    const auto placed = placedMask(brow, placement);
+    const auto placed = maskPlacement(brow.mask.size(), placement);
     if (!placed) {
         return coverage;
     }
@@ -72,12 +76,15 @@ BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, 
     if (coverage.area.empty()) {
         return coverage;
     }
+    cv::Mat mask = brow.mask;
+    if (placed->shrink < 1.0) {
+        cv::resize(brow.mask, mask, cv::Size(), placed->shrink, placed->shrink, cv::INTER_AREA);
+    }
     cv::Matx23d toArea = placed->toPhoto;
     toArea(0, 2) -= coverage.area.x;
     toArea(1, 2) -= coverage.area.y;
     cv::Mat warped;
-    cv::warpAffine(placed->mask, warped, toArea, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                   cv::Scalar(0));
+    cv::warpAffine(mask, warped, toArea, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     warped.convertTo(coverage.alpha, CV_32F, 1.0 / 255.0);
     cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), hairSoftness);
     return coverage;
@@ -148,7 +155,7 @@ cv::Rect tryOnArea(const FaceLandmarks& landmarks, const BrowTemplate& brow, Bro
                    const BrowSetting& setting) {
     cv::Rect area;
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
-        const auto placed = placedMask(brow, browPlacement(landmarks, side, brow, size));
+        const auto placed = maskPlacement(brow.mask.size(), browPlacement(landmarks, side, brow, size));
         if (placed) {
             area |= grownBy(areaOf(*placed, setting.photoSize), outlineReach(browLength(landmarks)),
                             setting.photoSize);
