@@ -93,6 +93,28 @@ TextPainter::~TextPainter() {
         g_object_unref(cached.layout);
     }
     g_object_unref(context_);
+    cairo_font_options_destroy(followedOptions_);
+}
+
+// Pango lays out every layout of the context again whenever the context is brought up to date with
+// a drawing, even one whose scale and target are the same, so that is done only when they change.
+// Where a text is drawn (the matrix's translation) does not matter to its layout.
+void TextPainter::followDrawing(cairo_t* cairo) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cairo), options);
+    const bool same = followedOptions_ != nullptr && cairo_font_options_equal(options, followedOptions_) &&
+                      matrix.xx == followedMatrix_.xx && matrix.yx == followedMatrix_.yx &&
+                      matrix.xy == followedMatrix_.xy && matrix.yy == followedMatrix_.yy;
+    if (same) {
+        cairo_font_options_destroy(options);
+        return;
+    }
+    pango_cairo_update_context(cairo, context_);
+    cairo_font_options_destroy(followedOptions_);
+    followedOptions_ = options;
+    followedMatrix_ = matrix;
 }
 
 void TextPainter::endFrame() {
@@ -178,7 +200,7 @@ void TextPainter::draw(cairo_t* cairo, const std::string& text, const TextStyle&
     if (text.empty() || (style.color.alpha <= 0 && !leadingShows) || box.size.width <= 0) {
         return;
     }
-    pango_cairo_update_context(cairo, context_);
+    followDrawing(cairo);
     const CachedLayout& cached = fittedLayout(text, style, box.size);
     cairo_save(cairo);
     cairo_move_to(cairo, box.minX(), box.minY() + (box.size.height - cached.textHeight) / 2);

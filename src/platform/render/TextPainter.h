@@ -75,7 +75,12 @@ private:
     PangoLayout* layoutFor(const std::string& text, const TextStyle& style, double pointSize, Size box);
     double fittingPointSize(const std::string& text, const TextStyle& style, Size box);
 
+    void followDrawing(cairo_t* cairo);
+
     PangoContext* context_;
+    // The drawing the context was last brought up to date with.
+    cairo_matrix_t followedMatrix_{};
+    cairo_font_options_t* followedOptions_ = nullptr;
     std::unordered_map<std::string, CachedLayout> layouts_;
     std::uint64_t frame_ = 0;
 };
