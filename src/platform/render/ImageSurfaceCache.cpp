@@ -1,8 +1,10 @@
 #include "platform/render/ImageSurfaceCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace platform {
@@ -71,8 +73,8 @@ struct Converted {
     bool opaque = false;
 };
 
-// The upright pixels converted in one pass straight into the surface's memory (a photo is
-// millions of pixels, drawn the moment it arrives).
+// The upright pixels converted in one pass straight into the surface's memory, stripes of rows
+// side by side (a photo is millions of pixels, drawn the moment it arrives).
 Converted convertedImage(const UIImage& image) {
     const UIImagePtr upright = image.imageOrientation() == UIImageOrientation::Up ? nullptr : image.drawnUpright();
     const cv::Mat& rgba = upright ? upright->pixels() : image.pixels();
@@ -85,11 +87,18 @@ Converted convertedImage(const UIImage& image) {
     if (pixels == nullptr) {
         return {};
     }
-    bool opaque = true;
-    for (int row = 0; row < rgba.rows; ++row) {
-        opaque = convertRow(rgba.ptr<unsigned char>(row), pixels + static_cast<std::size_t>(stride) * row, rgba.cols) &&
-                 opaque;
-    }
+    std::atomic<bool> opaque = true;
+    cv::parallel_for_(cv::Range(0, rgba.rows), [&](const cv::Range& rows) {
+        bool rowsOpaque = true;
+        for (int row = rows.start; row < rows.end; ++row) {
+            rowsOpaque = convertRow(rgba.ptr<unsigned char>(row), pixels + static_cast<std::size_t>(stride) * row,
+                                    rgba.cols) &&
+                         rowsOpaque;
+        }
+        if (!rowsOpaque) {
+            opaque = false;
+        }
+    });
     // Cairo copies a picture without alpha where it blends one with alpha, which costs more.
     const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     return {surfaceOwning(pixels, format, rgba.cols, rgba.rows, stride), opaque};
