@@ -640,6 +640,11 @@ protected:
     }
 
     void TearDown() override {
+        // This test's server holds the upload screen's photo to the end; leaving the screen as the
+        // retake button does cancels it, so its failure never reaches the next test's window.
+        if (upload_) {
+            upload_->reTakePhotoPressed();
+        }
         platform::AVCaptureDevice::usePictureCameras({});
         platform::DispatchQueue::global().waitUntilIdle();
         delegate->window()->setRootViewController(nullptr);
