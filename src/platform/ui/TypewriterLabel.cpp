@@ -42,8 +42,8 @@ void TypewriterLabel::setText(std::string text) {
 }
 
 void TypewriterLabel::setText(std::string text, std::function<void()> completion) {
-    completion_ = std::move(completion);
     setText(std::move(text));
+    setCompletion(std::move(completion));
 }
 
 void TypewriterLabel::stopTyping() {
@@ -51,7 +51,20 @@ void TypewriterLabel::stopTyping() {
     completion_ = nullptr;
 }
 
+void TypewriterLabel::setCompletion(std::function<void()> completion) {
+    if (const auto typing = typing_.lock()) {
+        typing->completion = std::move(completion);
+    } else {
+        completion_ = std::move(completion);
+    }
+}
+
+// The completion of the typing in progress comes back to the label, for the next typing.
 void TypewriterLabel::cancelTicks() {
+    if (const auto typing = typing_.lock()) {
+        completion_ = std::move(typing->completion);
+    }
+    typing_.reset();
     if (timer_) {
         timer_->invalidate();
         timer_.reset();
@@ -70,9 +83,11 @@ void TypewriterLabel::setTypingInterval(double seconds) {
 
 void TypewriterLabel::scheduleTicks() {
     std::weak_ptr<UIView> weakSelf = weak_from_this();
+    const auto typing = std::make_shared<Typing>(Typing{std::exchange(completion_, nullptr)});
+    typing_ = typing;
     timer_ = RunLoop::main().scheduleTimer(
         typingInterval_,
-        [weakSelf] {
+        [weakSelf, typing] {
             if (const auto self = std::static_pointer_cast<TypewriterLabel>(weakSelf.lock())) {
                 self->typeNextCharacter();
             }
@@ -90,8 +105,12 @@ void TypewriterLabel::typeNextCharacter() {
         return;
     }
     const auto keepAlive = weak_from_this().lock();
+    std::function<void()> completion;
+    if (const auto typing = typing_.lock()) {
+        completion = std::exchange(typing->completion, nullptr);
+    }
     cancelTicks();
-    if (const auto completion = std::exchange(completion_, nullptr)) {
+    if (completion) {
         completion();
     }
 }

@@ -44,10 +44,15 @@ public:
     // While typing, the next character comes one new interval from now.
     void setTypingInterval(double seconds);
     // Runs once, after the last character of the text now being typed (or of the next one), and
-    // is then dropped.
-    void setCompletion(std::function<void()> completion) { completion_ = std::move(completion); }
+    // is then dropped. While typing, the run loop's timer holds it: a completion that keeps the
+    // label's owner alive does so until the typing ends or the run loop drops its timers.
+    void setCompletion(std::function<void()> completion);
 
 private:
+    struct Typing {
+        std::function<void()> completion;
+    };
+
     void scheduleTicks();
     void cancelTicks();
     void typeNextCharacter();
@@ -55,8 +60,10 @@ private:
     std::size_t revealedBytes_ = 0;
     UIColor effectColor_ = UIColor::black();
     double typingInterval_ = kDefaultTypingInterval;
+    // The completion for the next typing; the typing in progress holds its own.
     std::function<void()> completion_;
     std::shared_ptr<Timer> timer_;
+    std::weak_ptr<Typing> typing_;
 };
 
 }  // namespace platform

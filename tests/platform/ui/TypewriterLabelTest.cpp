@@ -110,6 +110,22 @@ TEST_F(TypewriterLabelTest, BytesThatAreNotUtf8CountAsOneCharacterEach) {
     EXPECT_EQ(label->revealedText(), broken);
 }
 
+TEST_F(TypewriterLabelTest, CompletionKeepsTheLabelsOwnerOnlyUntilTheRunLoopDropsTheTyping) {
+    // An owner that keeps its label, as a screen keeps its views, and that the completion keeps.
+    struct Owner {
+        std::shared_ptr<TypewriterLabel> label;
+    };
+    auto owner = std::make_shared<Owner>(Owner{label});
+    label->setText("abcd", [owner] {});
+    const std::weak_ptr<Owner> watched = owner;
+    owner.reset();
+    typeFor(1);
+    EXPECT_FALSE(watched.expired()) << "typing keeps the owner";
+
+    RunLoop::main().reset();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(TypewriterLabelTest, LabelGoneBeforeTheNextTickTypesNothingAndFailsNothing) {
     label->setText("abc", [this] { ++completions; });
     label.reset();
