@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "server/BrowRemoval.h"
 #include "server/BrowRenderer.h"
@@ -204,13 +205,15 @@ struct RenderInputs {
     std::optional<refserver::BrowTemplates> templates;
 };
 
-// Argument 0: the selfie; 1: the close-up; both 1080 x 1440.
+// Argument 0: the selfie; 1: the close-up; both 1080 x 1440; 2: the selfie at 12 MP.
 const RenderInputs& renderInputs(std::int64_t framing) {
-    static const std::array<RenderInputs, 2> inputs = [] {
+    static const std::array<RenderInputs, 3> inputs = [] {
         const auto landmarker = refserver::FaceLandmarker::load(shapePredictor);
-        std::array<RenderInputs, 2> made;
+        const std::array<std::pair<cv::Size, cv::Rect>, 3> framings{
+            {{{1080, 1440}, selfieFrame}, {{1080, 1440}, closeUpFrame}, {{3024, 4032}, selfieFrame}}};
+        std::array<RenderInputs, 3> made;
         for (std::size_t which = 0; which < made.size(); ++which) {
-            made[which].photo = astronautSelfie(cv::Size(1080, 1440), which == 0 ? selfieFrame : closeUpFrame);
+            made[which].photo = astronautSelfie(framings[which].first, framings[which].second);
             const auto landmarks = landmarker ? landmarker->find(made[which].photo) : std::nullopt;
             std::string error;
             made[which].templates = refserver::BrowTemplates::load(VELORIN_SERVER_TEMPLATES, error);
@@ -232,7 +235,7 @@ void removeBrows(benchmark::State& state) {
     }
     state.counters["brow_px"] = refserver::browLength(inputs.landmarks);
 }
-BENCHMARK(removeBrows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(removeBrows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void renderTryOn(benchmark::State& state) {
     const RenderInputs& inputs = renderInputs(state.range(0));

@@ -79,6 +79,29 @@ TEST_P(RemovedBrows, LeaveSkinAsTexturedAsTheForeheadAndNoSeam) {
               0.5 * browquality::browDarkness(removed.face.photo, regions));
 }
 
+// A phone's main camera makes brows several times longer than a selfie's: they go as fully, and the
+// skin that takes their place keeps the photo's own fine texture, not that of a reduced copy.
+TEST(BrowRemoval, TakesAwayLongBrowsKeepingTheSkinsTextureAtFullSize) {
+    constexpr float enlargement = 3.0f;
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    cv::Mat photo;
+    cv::resize(face.photo, photo, cv::Size(), enlargement, enlargement, cv::INTER_CUBIC);
+    refserver::FaceLandmarks landmarks = face.landmarks;
+    for (cv::Point2f& point : landmarks.points) {
+        point = (point + cv::Point2f(0.5f, 0.5f)) * enlargement - cv::Point2f(0.5f, 0.5f);
+    }
+    const cv::Mat browless = refserver::removeBrows(photo, landmarks);
+    const auto regions = browquality::measureRegions(photo, landmarks);
+    const cv::Mat changed = browquality::changedRegion(photo, browless);
+    EXPECT_LT(browquality::browDarkness(browless, regions), 0.1);
+    EXPECT_GE(browquality::textureKept(browless, changed, regions, landmarks), 0.7);
+    EXPECT_LE(browquality::seam(browless, changed, landmarks), 1.3);
+    EXPECT_LT(meanDifference(photo, browless, eyesOf(photo.size(), landmarks, lengths(0.03, landmarks))), 1.0);
+    cv::Mat outside(photo.size(), CV_8UC1, cv::Scalar(255));
+    outside(refserver::removalArea(landmarks, photo.size())).setTo(0);
+    EXPECT_EQ(meanDifference(photo, browless, outside), 0.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faces, RemovedBrows,
                          testing::Values("faces/Tom_Cruise_avp_2014_4.jpg", "faces/2008_002506.jpg",
                                          "faces/bald_guys.jpg"));

@@ -261,21 +261,33 @@ cv::Mat eyeOf(const BrowGeometry& brow, cv::Size size, cv::Point origin) {
     return eye;
 }
 
-}  // namespace
+BrowGeometry geometryOf(const FaceLandmarks& landmarks, BrowSide side) {
+    return {browFromHeadToTail(landmarks, side), eyeBelow(landmarks, side), faceDown(landmarks),
+            browLength(landmarks)};
+}
 
-BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side) {
-    BrowGeometry brow{browFromHeadToTail(landmarks, side), eyeBelow(landmarks, side), faceDown(landmarks),
-                      browLength(landmarks)};
-    const double length = brow.length;
-    const Polygon regionOutline = bandAlong(brow, regionReach, regionBeyondEnds);
-
+cv::Rect areaAroundRegion(const Polygon& regionOutline, double length, cv::Size photoSize) {
     const cv::Rect regionBox = cv::boundingRect(regionOutline);
     const int around = int(std::lround(areaAround * length));
     const int above = int(std::lround(areaAbove * length));
+    return cv::Rect(regionBox.x - around, regionBox.y - above, regionBox.width + 2 * around,
+                    regionBox.height + above + around) &
+           cv::Rect(cv::Point(0, 0), photoSize);
+}
+
+}  // namespace
+
+cv::Rect browArea(const FaceLandmarks& landmarks, BrowSide side, cv::Size photoSize) {
+    const BrowGeometry brow = geometryOf(landmarks, side);
+    return areaAroundRegion(bandAlong(brow, regionReach, regionBeyondEnds), brow.length, photoSize);
+}
+
+BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side) {
+    const BrowGeometry brow = geometryOf(landmarks, side);
+    const double length = brow.length;
+    const Polygon regionOutline = bandAlong(brow, regionReach, regionBeyondEnds);
     BrowHairs found;
-    found.area = cv::Rect(regionBox.x - around, regionBox.y - above, regionBox.width + 2 * around,
-                          regionBox.height + above + around) &
-                 cv::Rect(cv::Point(0, 0), bgrPhoto.size());
+    found.area = areaAroundRegion(regionOutline, length, bgrPhoto.size());
     if (found.area.empty()) {
         return found;
     }

@@ -21,6 +21,9 @@ struct BrowHairs {
 // generous region around the brow's landmarks, grown from what lies darkest along them. The region
 // stops short of the eye; hair that runs on beyond it (a fringe, the temples, a glasses frame) is
 // taken only where it covers the brow itself.
+// The `area` that findBrowHairs gives that brow in a photo of `photoSize`.
+cv::Rect browArea(const FaceLandmarks& landmarks, BrowSide side, cv::Size photoSize);
+
 BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks, BrowSide side);
 
 }  // namespace refserver

@@ -21,6 +21,17 @@ constexpr double membraneDetail = 32.0;      // pixels along the brow: the skin'
 constexpr double darkeningTaken = 6.0;       // grey levels the fill may lie below the photo and still count
 constexpr double lightenFade = 5.0;          // grey levels over which it stops counting
 constexpr double lightenSmoothing = 1.0;     // pixels
+// Pixels: a longer brow is found, and its fill's base worked out, on a reduced copy of its area, as
+// neither gains anything from more pixels than a selfie gives its brows; only the skin's fine
+// detail is taken at the photo's own size.
+constexpr double longestWorkedBrow = 180.0;
+
+SkinFillScales fillScales(double length) {
+    return {std::max(smallestDetailScale, detailScale * length), std::max(narrowestFeather, featherWidth * length),
+            std::min(1.0, membraneDetail / length), sourceReach * length};
+}
+
+SkinSources sourcesOf(const BrowHairs& brow) { return {brow.skin, brow.evenSkin, brow.shade}; }
 
 // How much of the fill replaces the photo: all of it over the brow, fading to nothing a little
 // beyond, and never reaching into the eye.
@@ -60,23 +71,91 @@ void blendIn(cv::Mat& area, const cv::Mat& fill, const cv::Mat& weight) {
     blended.convertTo(area, CV_8UC3);
 }
 
+void removeBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide side) {
+    const BrowHairs brow = findBrowHairs(photo, landmarks, side);
+    if (brow.area.empty() || cv::countNonZero(brow.hairs) == 0) {
+        return;
+    }
+    cv::Mat area = photo(brow.area);
+    const SkinFillScales scales = fillScales(browLength(landmarks));
+    const cv::Mat fill = skinFill(area, brow.hairs, sourcesOf(brow), -faceDown(landmarks), scales);
+    blendIn(area, fill, fillWeight(brow, scales.edge));
+}
+
+// `picture` at `size`, both taken as covering the same ground.
+cv::Mat resizedTo(const cv::Mat& picture, cv::Size size) {
+    cv::Mat resized;
+    cv::resize(picture, resized, size, 0, 0, cv::INTER_LINEAR);
+    return resized;
+}
+
+// `part` of a picture of `size`, the rest zero.
+cv::Mat placed(const cv::Mat& part, cv::Size size, cv::Rect where) {
+    cv::Mat whole = cv::Mat::zeros(size, part.type());
+    part.copyTo(whole(where));
+    return whole;
+}
+
+// The landmarks of a photo's `area` once it is resized by `scale` (x and y).
+FaceLandmarks landmarksInReduced(const FaceLandmarks& landmarks, cv::Rect area, cv::Point2f scale) {
+    FaceLandmarks reduced = landmarks;
+    for (cv::Point2f& point : reduced.points) {
+        const cv::Point2f inArea = point - cv::Point2f(area.tl()) + cv::Point2f(0.5f, 0.5f);
+        point = cv::Point2f(inArea.x * scale.x, inArea.y * scale.y) - cv::Point2f(0.5f, 0.5f);
+    }
+    return reduced;
+}
+
+// A long brow: its hairs, its skin and the fill's base found on a copy of its area reduced by
+// `scale`, then enlarged and laid under the fine detail of the photo's own skin.
+void removeLongBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide side, double scale) {
+    const cv::Rect area = browArea(landmarks, side, photo.size());
+    if (area.empty()) {
+        return;
+    }
+    const cv::Size reducedSize(std::max(1, int(std::lround(area.width * scale))),
+                               std::max(1, int(std::lround(area.height * scale))));
+    cv::Mat reduced;
+    cv::resize(photo(area), reduced, reducedSize, 0, 0, cv::INTER_AREA);
+    const cv::Point2f reducedBy(float(reducedSize.width) / float(area.width),
+                                float(reducedSize.height) / float(area.height));
+    const FaceLandmarks reducedLandmarks = landmarksInReduced(landmarks, area, reducedBy);
+    const BrowHairs brow = findBrowHairs(reduced, reducedLandmarks, side);
+    if (brow.area.empty() || cv::countNonZero(brow.hairs) == 0) {
+        return;
+    }
+    cv::Mat colour;
+    reduced(brow.area).convertTo(colour, CV_32FC3);
+    const SkinFillScales scales = fillScales(browLength(reducedLandmarks));
+    const SkinFillBase reducedBase =
+        skinFillBase(colour, brow.hairs, sourcesOf(brow), -faceDown(reducedLandmarks), scales);
+    const auto enlarged = [&](const cv::Mat& part) {
+        return resizedTo(placed(part, reducedSize, brow.area), area.size());
+    };
+    const SkinFillBase base{enlarged(reducedBase.base), enlarged(reducedBase.smooth),
+                            enlarged(reducedBase.clean) > 127,
+                            cv::Point(int(std::lround(reducedBase.source.x / reducedBy.x)),
+                                      int(std::lround(reducedBase.source.y / reducedBy.y)))};
+    cv::Mat photoArea = photo(area);
+    photoArea.convertTo(colour, CV_32FC3);
+    blendIn(photoArea, withDetail(colour, base), enlarged(fillWeight(brow, scales.edge)));
+}
+
 }  // namespace
+
+cv::Rect removalArea(const FaceLandmarks& landmarks, cv::Size photoSize) {
+    return browArea(landmarks, BrowSide::PhotoLeft, photoSize) | browArea(landmarks, BrowSide::PhotoRight, photoSize);
+}
 
 cv::Mat removeBrows(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks) {
     cv::Mat result = bgrPhoto.clone();
-    const double length = browLength(landmarks);
+    const double scale = longestWorkedBrow / browLength(landmarks);
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
-        const BrowHairs brow = findBrowHairs(result, landmarks, side);
-        if (brow.area.empty() || cv::countNonZero(brow.hairs) == 0) {
-            continue;
+        if (scale < 1.0) {
+            removeLongBrow(result, landmarks, side, scale);
+        } else {
+            removeBrow(result, landmarks, side);
         }
-        cv::Mat area = result(brow.area);
-        const SkinFillScales scales{std::max(smallestDetailScale, detailScale * length),
-                                    std::max(narrowestFeather, featherWidth * length),
-                                    std::min(1.0, membraneDetail / length), sourceReach * length};
-        const cv::Mat fill =
-            skinFill(area, brow.hairs, {brow.skin, brow.evenSkin, brow.shade}, -faceDown(landmarks), scales);
-        blendIn(area, fill, fillWeight(brow, scales.edge));
     }
     return result;
 }

@@ -10,4 +10,7 @@ namespace refserver {
 // skin around them, blended in over a soft edge.
 cv::Mat removeBrows(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks);
 
+// The part of a photo of `photoSize` that removeBrows may change.
+cv::Rect removalArea(const FaceLandmarks& landmarks, cv::Size photoSize);
+
 }  // namespace refserver

@@ -125,6 +125,15 @@ cv::Rect McuJpeg::mcuAligned(cv::Rect area) const {
     return cv::Rect(left, top, right - left, bottom - top);
 }
 
+std::optional<McuJpeg> McuJpeg::patched(cv::Rect area, const cv::Mat& pixels) const {
+    auto file = withArea(area, pixels);
+    auto parsed = file ? parse(std::move(*file)) : std::nullopt;
+    if (parsed) {
+        parsed->quality_ = quality_;
+    }
+    return parsed;
+}
+
 std::optional<std::string> McuJpeg::withArea(cv::Rect area, const cv::Mat& pixels) const {
     if (area.empty() || mcuAligned(area) != area || pixels.size() != area.size()) {
         return std::nullopt;

@@ -31,6 +31,9 @@ public:
     // encoder fails.
     std::optional<std::string> withArea(cv::Rect area, const cv::Mat& pixels) const;
 
+    // The same file with `area` taken from `pixels`, as withArea writes it, ready to be patched again.
+    std::optional<McuJpeg> patched(cv::Rect area, const cv::Mat& pixels) const;
+
     // The memory it keeps beside its own object.
     std::size_t footprint() const;
 

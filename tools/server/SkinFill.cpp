@@ -134,10 +134,8 @@ cv::Mat shadeShare(const cv::Mat& lit, const cv::Mat& shade) {
 
 }  // namespace
 
-cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
-                 const SkinFillScales& scales) {
-    cv::Mat colour;
-    bgr.convertTo(colour, CV_32FC3);
+SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
+                          const SkinFillScales& scales) {
     cv::Mat weight;
     sources.lit.convertTo(weight, CV_32F, 1.0 / 255.0);
     cv::Mat membrane = skinMembrane(colour, weight, hole, scales.membrane);
@@ -149,9 +147,8 @@ cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sou
         membrane = membrane.mul(cv::Scalar::all(1.0) - share) + fromShade.mul(share);
     }
 
-    cv::Mat smooth;
-    cv::GaussianBlur(colour, smooth, cv::Size(), scales.detail);
-    const cv::Mat detail = colour - smooth;
+    SkinFillBase made;
+    cv::GaussianBlur(colour, made.smooth, cv::Size(), scales.detail);
 
     // Beyond the hole the base turns into the picture's own light, whatever the membrane made there.
     const int edge = std::max(1, int(std::lround(scales.edge)));
@@ -160,17 +157,28 @@ cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sou
     inHole.convertTo(inHole, CV_32F, 1.0 / 255.0);
     cv::GaussianBlur(inHole, inHole, cv::Size(), std::max(1.0, scales.edge));
     const cv::Mat share = threeChannels(inHole);
-    const cv::Mat base = membrane.mul(share) + smooth.mul(cv::Scalar::all(1.0) - share);
+    made.base = membrane.mul(share) + made.smooth.mul(cv::Scalar::all(1.0) - share);
 
     // Detail is clean only away from anything that is not skin: a hair's halo is detail too.
-    cv::Mat clean;
     const int margin = std::max(1, int(std::ceil(2 * scales.detail)));
-    cv::erode(sources.texture, clean,
+    cv::erode(sources.texture, made.clean,
               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
-    const cv::Point source = cleanestSource(hole, clean, away, scales.reach);
-    cv::Mat sourceDetail = movedBy(detail, source);
-    sourceDetail.setTo(cv::Scalar::all(0), ~movedBy(clean, source));
-    return base + sourceDetail;
+    made.source = cleanestSource(hole, made.clean, away, scales.reach);
+    return made;
+}
+
+cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base) {
+    const cv::Mat detail = colour - base.smooth;
+    cv::Mat sourceDetail = movedBy(detail, base.source);
+    sourceDetail.setTo(cv::Scalar::all(0), ~movedBy(base.clean, base.source));
+    return base.base + sourceDetail;
+}
+
+cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
+                 const SkinFillScales& scales) {
+    cv::Mat colour;
+    bgr.convertTo(colour, CV_32FC3);
+    return withDetail(colour, skinFillBase(colour, hole, sources, away, scales));
 }
 
 }  // namespace refserver

@@ -27,4 +27,21 @@ struct SkinSources {
 cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
                  const SkinFillScales& scales);
 
+// A fill without its fine detail, which may be worked out on a reduced copy of the picture and
+// enlarged: the base, the picture smoothed as the base is, the `texture` skin clean enough to lend
+// its detail, and the offset from a hole pixel to the pixel whose detail it takes.
+struct SkinFillBase {
+    cv::Mat base;    // CV_32FC3
+    cv::Mat smooth;  // CV_32FC3
+    cv::Mat clean;   // CV_8UC1
+    cv::Point source;
+};
+
+// The fill's base for `colour`, the picture as CV_32FC3; the rest as for `skinFill`.
+SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
+                          const SkinFillScales& scales);
+
+// The base with the fine detail of `colour` (what lies above `base.smooth`) copied on from the clean skin.
+cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base);
+
 }  // namespace refserver

@@ -29,13 +29,22 @@ TryOnCanvas::TryOnCanvas(BrowSetting setting, McuJpeg browless, McuJpeg lightCop
 
 std::optional<TryOnCanvas> TryOnCanvas::make(const cv::Mat& photo, const FaceLandmarks& landmarks,
                                              const BrowTemplates& templates, int quality) {
-    // The light copy is encoded while the brows are removed: both take a while on a large photo.
+    // The light copy and the photo are encoded while the brows are removed: each takes a while on a
+    // large photo. The brow-free picture differs from the photo only around the brows, whose MCUs
+    // are then encoded again.
     const cv::Mat light = lightCopy(photo);
     auto encodedLight = std::async(std::launch::async, [&] { return McuJpeg::encode(light, quality); });
+    auto encodedPhoto = std::async(std::launch::async, [&] { return McuJpeg::encode(photo, quality); });
     const cv::Mat browless = removeBrows(photo, landmarks);
-    auto encodedBrowless = McuJpeg::encode(browless, quality);
     auto lightJpeg = encodedLight.get();
-    if (!encodedBrowless || !lightJpeg) {
+    auto photoJpeg = encodedPhoto.get();
+    if (!photoJpeg || !lightJpeg) {
+        return std::nullopt;
+    }
+    const cv::Rect removed = photoJpeg->mcuAligned(removalArea(landmarks, photo.size()));
+    auto encodedBrowless = removed.empty() ? std::optional<McuJpeg>(std::move(*photoJpeg))
+                                           : photoJpeg->patched(removed, browless(removed));
+    if (!encodedBrowless) {
         return std::nullopt;
     }
 
