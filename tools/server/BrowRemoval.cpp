@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace refserver {
 
@@ -82,20 +83,6 @@ void removeBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide side) {
     blendIn(area, fill, fillWeight(brow, scales.edge));
 }
 
-// `picture` at `size`, both taken as covering the same ground.
-cv::Mat resizedTo(const cv::Mat& picture, cv::Size size) {
-    cv::Mat resized;
-    cv::resize(picture, resized, size, 0, 0, cv::INTER_LINEAR);
-    return resized;
-}
-
-// `part` of a picture of `size`, the rest zero.
-cv::Mat placed(const cv::Mat& part, cv::Size size, cv::Rect where) {
-    cv::Mat whole = cv::Mat::zeros(size, part.type());
-    part.copyTo(whole(where));
-    return whole;
-}
-
 // The landmarks of a photo's `area` once it is resized by `scale` (x and y).
 FaceLandmarks landmarksInReduced(const FaceLandmarks& landmarks, cv::Rect area, cv::Point2f scale) {
     FaceLandmarks reduced = landmarks;
@@ -106,8 +93,27 @@ FaceLandmarks landmarksInReduced(const FaceLandmarks& landmarks, cv::Rect area, 
     return reduced;
 }
 
+// A copy reduced by `scale` enlarged again, over `part` of the picture it was reduced from.
+cv::Mat enlargedOver(const cv::Mat& reduced, cv::Point2f scale, cv::Rect part) {
+    const cv::Matx23d toReduced(scale.x, 0, (part.x + 0.5) * scale.x - 0.5, 0, scale.y, (part.y + 0.5) * scale.y - 0.5);
+    cv::Mat enlarged;
+    cv::warpAffine(reduced, enlarged, toReduced, part.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    return enlarged;
+}
+
+// `within` at full size: the reduced copy's `rect` grown by a pixel of it on every side.
+cv::Rect enlargedRect(cv::Rect rect, cv::Point2f scale, cv::Rect within) {
+    const int left = int(std::floor((rect.x - 1) / scale.x));
+    const int top = int(std::floor((rect.y - 1) / scale.y));
+    const int right = int(std::ceil((rect.br().x + 1) / scale.x));
+    const int bottom = int(std::ceil((rect.br().y + 1) / scale.y));
+    return cv::Rect(left, top, right - left, bottom - top) & within;
+}
+
 // A long brow: its hairs, its skin and the fill's base found on a copy of its area reduced by
-// `scale`, then enlarged and laid under the fine detail of the photo's own skin.
+// `scale`, then enlarged and laid under the fine detail of the photo's own skin. Only where the
+// fill reaches, and the skin it takes its detail from, is worked at full size.
 void removeLongBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide side, double scale) {
     const cv::Rect area = browArea(landmarks, side, photo.size());
     if (area.empty()) {
@@ -129,16 +135,23 @@ void removeLongBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide sid
     const SkinFillScales scales = fillScales(browLength(reducedLandmarks));
     const SkinFillBase reducedBase =
         skinFillBase(colour, brow.hairs, sourcesOf(brow), -faceDown(reducedLandmarks), scales);
+    const cv::Mat reducedWeight = fillWeight(brow, scales.edge);
+
+    const cv::Rect inArea(cv::Point(0, 0), area.size());
+    const cv::Point source(int(std::lround(reducedBase.source.x / reducedBy.x)),
+                           int(std::lround(reducedBase.source.y / reducedBy.y)));
+    const cv::Rect reached = enlargedRect(cv::boundingRect(reducedWeight > 0.0f) + brow.area.tl(), reducedBy, inArea);
+    const cv::Rect worked = (reached | (reached + source)) & inArea;
     const auto enlarged = [&](const cv::Mat& part) {
-        return resizedTo(placed(part, reducedSize, brow.area), area.size());
+        cv::Mat whole = cv::Mat::zeros(reducedSize, part.type());
+        part.copyTo(whole(brow.area));
+        return enlargedOver(whole, reducedBy, worked);
     };
-    const SkinFillBase base{enlarged(reducedBase.base), enlarged(reducedBase.smooth),
-                            enlarged(reducedBase.clean) > 127,
-                            cv::Point(int(std::lround(reducedBase.source.x / reducedBy.x)),
-                                      int(std::lround(reducedBase.source.y / reducedBy.y)))};
-    cv::Mat photoArea = photo(area);
-    photoArea.convertTo(colour, CV_32FC3);
-    blendIn(photoArea, withDetail(colour, base), enlarged(fillWeight(brow, scales.edge)));
+    const SkinFillBase base{enlarged(reducedBase.base), enlarged(reducedBase.smooth), enlarged(reducedBase.clean) > 127,
+                            source};
+    cv::Mat photoPart = photo(area)(worked);
+    photoPart.convertTo(colour, CV_32FC3);
+    blendIn(photoPart, withDetail(colour, base), enlarged(reducedWeight));
 }
 
 }  // namespace
