@@ -53,6 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Rect;
+using platform::testing::drawAndKeepScreenshot;
 using platform::testing::Frame;
 using platform::testing::Rgba;
 
@@ -668,10 +669,6 @@ protected:
         settle();
     }
 
-    std::string outputFolder() const {
-        const char* folder = std::getenv("VELORIN_SCREENSHOT_DIR");
-        return folder != nullptr && *folder != '\0' ? folder : output_.path();
-    }
 
     std::shared_ptr<platform::UINavigationController> home() const { return delegate->navController(); }
     std::shared_ptr<WebViewController> homeScreen() const { return delegate->webViewController(); }
@@ -731,24 +728,17 @@ protected:
     std::shared_ptr<platform::UINavigationController> settingsStack_;
     std::unique_ptr<BundleWithAddresses> bundle_;
     const std::string sourceResources_ = platform::Bundle::main().resourcePath();
+    testsupport::TempDir output_;
 
 private:
     HeldUploadServer server_;
     testsupport::LoopbackServer demoContent_;
-    testsupport::TempDir output_;
 };
 
 TEST_P(Screenshots, ScreenDrawsItsKeyViewsInsideTheirFrames) {
     (this->*GetParam().show)();
 
-    platform::Renderer renderer;
-    const platform::RenderSurface& surface = renderer.render(*delegate->window(), kScale);
-    const std::optional<platform::Bytes> png = surface.toPNG();
-    ASSERT_TRUE(png.has_value());
-    ASSERT_TRUE(platform::createDirectories(outputFolder()));
-    EXPECT_TRUE(platform::writeFileAtomically(outputFolder() + "/" + GetParam().name + ".png", *png));
-
-    const Frame drawn(surface.toRGBA());
+    const Frame drawn = drawAndKeepScreenshot(*delegate->window(), output_.path(), GetParam().name);
     ASSERT_EQ(drawn.pixels().cols, 750);
     ASSERT_EQ(drawn.pixels().rows, 1334);
     (this->*GetParam().expectKeyViewsPainted)(drawn);

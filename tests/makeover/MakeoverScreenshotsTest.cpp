@@ -23,6 +23,7 @@ namespace makeoverscreens {
 namespace {
 
 using platform::Rect;
+using platform::testing::drawAndKeepScreenshot;
 using platform::testing::Frame;
 using platform::testing::Rgba;
 
@@ -151,11 +152,6 @@ public:
     }
 
 protected:
-    std::string outputFolder() const {
-        const char* folder = std::getenv("VELORIN_SCREENSHOT_DIR");
-        return folder != nullptr && *folder != '\0' ? folder : files.path();
-    }
-
     std::shared_ptr<velorin::ViewController> start_;
     std::shared_ptr<velorin::GPUCameraViewController> camera_;
     std::shared_ptr<platform::PhotoGridViewController> grid_;
@@ -166,14 +162,7 @@ TEST_P(MakeoverScreenshots, ScreenDrawsItsKeyViews) {
     (this->*GetParam().show)();
     ASSERT_FALSE(HasFatalFailure());
 
-    platform::Renderer renderer;
-    const platform::RenderSurface& surface = renderer.render(*window, Frame::kScale);
-    const std::optional<platform::Bytes> png = surface.toPNG();
-    ASSERT_TRUE(png.has_value());
-    ASSERT_TRUE(platform::createDirectories(outputFolder()));
-    EXPECT_TRUE(platform::writeFileAtomically(outputFolder() + "/" + GetParam().name + ".png", *png));
-
-    const Frame drawn(surface.toRGBA());
+    const Frame drawn = drawAndKeepScreenshot(*window, files.path(), GetParam().name);
     ASSERT_EQ(drawn.pixels().cols, 750);
     ASSERT_EQ(drawn.pixels().rows, 1334);
     (this->*GetParam().expectPainted)(drawn);

@@ -25,6 +25,7 @@ namespace {
 
 using platform::Point;
 using platform::Rect;
+using platform::testing::drawAndKeepScreenshot;
 using platform::testing::Frame;
 using platform::testing::Rgba;
 
@@ -78,17 +79,7 @@ protected:
         ReferenceResultScreen::TearDown();
     }
 
-    Frame drawAndKeep(const std::string& name) {
-        platform::Renderer renderer;
-        const platform::RenderSurface& surface = renderer.render(*window, Frame::kScale);
-        const std::optional<platform::Bytes> png = surface.toPNG();
-        EXPECT_TRUE(png.has_value());
-        const char* folder = std::getenv("VELORIN_SCREENSHOT_DIR");
-        const std::string out = folder != nullptr && *folder != '\0' ? folder : output_.path();
-        EXPECT_TRUE(platform::createDirectories(out));
-        EXPECT_TRUE(platform::writeFileAtomically(out + "/" + name + ".png", png.value_or(platform::Bytes{})));
-        return Frame(surface.toRGBA());
-    }
+    Frame drawAndKeep(const std::string& name) { return drawAndKeepScreenshot(*window, output_.path(), name); }
 
 private:
     testsupport::TempDir pictures_;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -13,6 +15,7 @@
 #include "platform/ui/GeometryPrinting.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/RunLoop.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIWindow.h"
 
@@ -101,6 +104,20 @@ public:
 private:
     cv::Mat rgba_;
 };
+
+// Draws the window as a user sees it, keeps the picture as NAME.png in $VELORIN_SCREENSHOT_DIR (else in
+// `fallbackFolder`) and answers the frame to look at.
+inline Frame drawAndKeepScreenshot(UIWindow& window, const std::string& fallbackFolder, const std::string& name) {
+    Renderer renderer;
+    const RenderSurface& surface = renderer.render(window, Frame::kScale);
+    const std::optional<Bytes> png = surface.toPNG();
+    EXPECT_TRUE(png.has_value());
+    const char* folder = std::getenv("VELORIN_SCREENSHOT_DIR");
+    const std::string out = folder != nullptr && *folder != '\0' ? folder : fallbackFolder;
+    EXPECT_TRUE(createDirectories(out));
+    EXPECT_TRUE(writeFileAtomically(out + "/" + name + ".png", png.value_or(Bytes{})));
+    return Frame(surface.toRGBA());
+}
 
 // A visible white key window of 375 × 667 points under a manual clock, with the status bar hidden
 // so that only the test's views paint.
