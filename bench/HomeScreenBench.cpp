@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CurlBenchmarkMain.h"
 #include "app/AppDelegate.h"
 #include "diagnostics/LogWithJson.h"
 #include "diagnostics/SendLogFile.h"
@@ -334,14 +335,4 @@ BENCHMARK(logUploadBesidePlainCurl)->Unit(benchmark::kMillisecond)->UseManualTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    curl_global_cleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithCurl(argc, argv); }

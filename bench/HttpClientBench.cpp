@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CurlBenchmarkMain.h"
 #include "SideBySide.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RequestQueue.h"
@@ -184,14 +185,4 @@ void batchDownloadBesidePlainCurl(benchmark::State& state) {
 BENCHMARK(sequentialGetsBesidePlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 BENCHMARK(batchDownloadBesidePlainCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
-int main(int argc, char** argv) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    curl_global_cleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksWithCurl(argc, argv); }
