@@ -45,7 +45,7 @@ Finished run(const std::vector<std::string>& command) {
 }
 
 // The headless launch, from the process's start to the end of its first settled main loop, beside a
-// process that loads the same libraries other than those for pictures and does nothing.
+// process that loads the same libraries and does nothing.
 void BM_LaunchHeadless(benchmark::State& state) {
     const testsupport::TempDir data;
     const std::vector<std::string> app = {VELORIN_APP, "--headless", "--exit-after-launch", "--data-dir", data.path()};

@@ -1,5 +1,5 @@
-// The yardstick of the launch benchmark: a process that loads the app's libraries other than
-// those for reading and writing pictures, and does nothing.
+// The yardstick of the launch benchmark: a process that loads the libraries the app loads at its
+// start, and does nothing.
 int main() {
     return 0;
 }

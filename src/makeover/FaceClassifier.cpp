@@ -11,27 +11,15 @@ namespace velorin {
 
 namespace {
 
-std::unique_ptr<cv::CascadeClassifier>& loadedClassifier() {
-    static std::unique_ptr<cv::CascadeClassifier> classifier;
-    return classifier;
-}
-
-std::unique_ptr<cv::CascadeClassifier> readClassifier(const std::string& path) {
-    auto classifier = std::make_unique<cv::CascadeClassifier>();
-    try {
-        if (!classifier->load(path) || classifier->empty()) {
-            return nullptr;
-        }
-    } catch (const cv::Exception&) {
-        return nullptr;
-    }
+std::unique_ptr<platform::ObjectCascade>& loadedClassifier() {
+    static std::unique_ptr<platform::ObjectCascade> classifier;
     return classifier;
 }
 
 }  // namespace
 
-cv::CascadeClassifier* sharedFaceClassifier() {
-    std::unique_ptr<cv::CascadeClassifier>& classifier = loadedClassifier();
+platform::ObjectCascade* sharedFaceClassifier() {
+    std::unique_ptr<platform::ObjectCascade>& classifier = loadedClassifier();
     if (!classifier) {
         const std::optional<std::string> path =
             platform::Bundle::main().pathForResource("haarcascade_frontalface_alt", "xml");
@@ -39,7 +27,7 @@ cv::CascadeClassifier* sharedFaceClassifier() {
             platform::systemLog("RROR: Could not load classifier cascade");
             return nullptr;
         }
-        classifier = readClassifier(*path);
+        classifier = platform::loadObjectCascade(*path);
     }
     return classifier.get();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <opencv2/objdetect.hpp>
+#include "platform/image/ObjectCascade.h"
 
 namespace velorin {
 
@@ -10,7 +10,7 @@ namespace velorin {
 //
 // Nothing while the resource is missing (each such call writes "RROR: Could not load classifier
 // cascade" to the system log) or while its file does not load (without a log line).
-cv::CascadeClassifier* sharedFaceClassifier();
+platform::ObjectCascade* sharedFaceClassifier();
 
 // Forgets the loaded classifier, so that the next call reads the resource again.
 void forgetSharedFaceClassifierForTesting();

@@ -58,7 +58,7 @@ platform::UIImagePtr FaceDetection::FaceDetect(const platform::UIImage& image) {
     try {
         const cv::Mat photo = CreateIplImageFromUIImage(image);
         const cv::Mat small = equalisedHalfSizeGrey(photo);
-        cv::CascadeClassifier* classifier = sharedFaceClassifier();
+        platform::ObjectCascade* classifier = sharedFaceClassifier();
         if (classifier == nullptr || small.empty()) {
             return nullptr;
         }

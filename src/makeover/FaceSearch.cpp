@@ -12,6 +12,7 @@ namespace {
 constexpr double kScaleStep = 1.1;
 constexpr int kMinimumNeighbours = 2;
 const cv::Size kSmallestFace(40, 40);
+constexpr bool kCannyPruning = true;
 
 bool comesFirstInReadingOrder(const cv::Rect& a, const cv::Rect& b) {
     return std::tie(a.y, a.x, a.width, a.height) < std::tie(b.y, b.x, b.width, b.height);
@@ -36,10 +37,9 @@ cv::Mat equalisedHalfSizeGrey(const cv::Mat& bgrPhoto) {
     return small;
 }
 
-std::vector<cv::Rect> detectFaces(cv::CascadeClassifier& classifier, const cv::Mat& halfSizeGrey) {
-    std::vector<cv::Rect> faces;
-    classifier.detectMultiScale(halfSizeGrey, faces, kScaleStep, kMinimumNeighbours, cv::CASCADE_DO_CANNY_PRUNING,
-                                kSmallestFace, cv::Size());
+std::vector<cv::Rect> detectFaces(platform::ObjectCascade& classifier, const cv::Mat& halfSizeGrey) {
+    std::vector<cv::Rect> faces = classifier.detectMultiScale(halfSizeGrey, kScaleStep, kMinimumNeighbours,
+                                                              kCannyPruning, kSmallestFace, cv::Size());
     std::sort(faces.begin(), faces.end(), comesFirstInReadingOrder);
     return faces;
 }

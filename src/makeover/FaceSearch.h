@@ -4,7 +4,8 @@
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
-#include <opencv2/objdetect.hpp>
+
+#include "platform/image/ObjectCascade.h"
 
 namespace velorin {
 
@@ -20,7 +21,7 @@ cv::Mat equalisedHalfSizeGrey(const cv::Mat& bgrPhoto);
 // Faces of at least 40 x 40 on the half-size grey image, scale step 1.1, two neighbours, Canny
 // pruning asked for. OpenCV's worker threads leave the order of its result to chance, so the faces
 // come sorted top to bottom, then left to right (then narrower before wider, lower before taller).
-std::vector<cv::Rect> detectFaces(cv::CascadeClassifier& classifier, const cv::Mat& halfSizeGrey);
+std::vector<cv::Rect> detectFaces(platform::ObjectCascade& classifier, const cv::Mat& halfSizeGrey);
 
 // The face of the largest area, visiting the faces in the order given: a face wins only with a
 // strictly larger area, so among equal areas the first one wins. Nothing for no faces.

@@ -27,7 +27,7 @@ platform::UIImagePtr storedPixels(const platform::UIImagePtr& image) {
 
 std::vector<cv::Rect> facesIn(const cv::Mat& rgba) {
     try {
-        cv::CascadeClassifier* classifier = sharedFaceClassifier();
+        platform::ObjectCascade* classifier = sharedFaceClassifier();
         if (classifier == nullptr) {
             return {};
         }

@@ -124,10 +124,12 @@ TEST_F(AddressRun, TheAddressGoesToTheAppThatRunsAndNothingElseStarts) {
     EXPECT_EQ(received, std::vector<std::string>{"wx5e1f7c3a9b2d4086://platformId=wechat?errCode=-2"});
 }
 
-// The program itself, for what it prints before anything of the app starts.
-std::string outputOf(const std::string& arguments) {
+// The program itself, for what it prints before anything of the app starts; `environment` holds
+// assignments for it alone.
+std::string outputOf(const std::string& arguments, const std::string& environment = "") {
     std::string output;
-    FILE* pipe = ::popen((std::string("'") + VELORIN_PROGRAM + "' " + arguments + " 2>&1").c_str(), "r");
+    FILE* pipe =
+        ::popen((environment + " '" + VELORIN_PROGRAM + "' " + arguments + " 2>&1").c_str(), "r");
     char buffer[4096];
     while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
         output += buffer;
@@ -143,6 +145,19 @@ TEST(ProgramUsage, HelpListsTheAppsCommandsTheMakeoverAmongThem) {
     EXPECT_NE(output.find("screenshot OUT.png"), std::string::npos) << output;
     EXPECT_NE(output.find(" URL "), std::string::npos) << output;
     EXPECT_TRUE(output.ends_with("exit 0")) << output;
+}
+
+// What only some screens need (the face check, the camera's face landmarks, the QR reader, the rarer
+// picture formats) is opened by them when first needed: the dynamic linker neither maps nor
+// relocates it at the program's start.
+TEST(ProgramStart, LoadsNoLibraryThatOnlySomeScreensNeed) {
+    const std::string loaded = outputOf("--headless --exit-after-launch", "LD_TRACE_LOADED_OBJECTS=1");
+
+    ASSERT_NE(loaded.find("libopencv_core"), std::string::npos) << loaded;
+    for (const char* library : {"libopencv_objdetect", "libopencv_dnn", "libprotobuf", "libdlib",
+                                "libZXing", "libopencv_imgcodecs"}) {
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at the start:\n" << loaded;
+    }
 }
 
 class UsageError : public ::testing::TestWithParam<const char*> {};

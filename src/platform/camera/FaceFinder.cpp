@@ -5,11 +5,9 @@
 #include <mutex>
 #include <numbers>
 
-#include <dlib/image_processing.h>
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/opencv.h>
-
+#include "modules/FaceLandmarkerModule.h"
 #include "platform/runtime/DispatchQueue.h"
+#include "platform/runtime/LoadableModule.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/FileSystem.h"
 
@@ -36,25 +34,26 @@ cv::Point2d meanOf(const std::vector<cv::Point2d>& points, std::size_t first, st
 // half the screen is too small for it whether found or not.
 constexpr int kDlibWorkingWidth = 180;
 
-// The models load on the global queue, which may still run when the process ends: the loading
-// task shares them rather than pointing at the finder.
-struct DlibModels {
+// The module and its models load on the global queue, which may still run when the process ends:
+// the loading task shares them rather than pointing at the finder.
+struct LoadedLandmarker {
     std::mutex mutex;  // the detector keeps scratch buffers between calls
     std::atomic<bool> ready{false};
-    dlib::frontal_face_detector detector;
-    dlib::shape_predictor predictor;
+    std::unique_ptr<FaceLandmarker> landmarker;
 
     void load() {
-        const std::lock_guard lock(mutex);
-        try {
-            detector = dlib::get_frontal_face_detector();
-            dlib::deserialize(kLandmarkModel) >> predictor;
-        } catch (const std::exception& error) {
-            systemLog(std::string("face landmarks cannot be loaded: ") + error.what());
+        static LoadableModule dlibModule(VELORIN_FACE_LANDMARKER_MODULE,
+                                         "find face landmarks in the camera's pictures");
+        auto* const loadLandmarker =
+            dlibModule.function<decltype(velorinLoadFaceLandmarker)>("velorinLoadFaceLandmarker");
+        if (loadLandmarker == nullptr) {
             return;
         }
-        if (predictor.num_parts() != 68) {
-            systemLog("the face landmark model does not have 68 points");
+        const std::lock_guard lock(mutex);
+        std::string error;
+        landmarker.reset(loadLandmarker(kLandmarkModel, &error));
+        if (!landmarker) {
+            systemLog(error);
             return;
         }
         ready = true;
@@ -64,32 +63,25 @@ struct DlibModels {
 class DlibFaceFinder : public FaceFinder {
 public:
     DlibFaceFinder() {
-        DispatchQueue::global().async([models = models_] { models->load(); });
+        DispatchQueue::global().async([loaded = loaded_] { loaded->load(); });
     }
 
     int workingWidth() const override { return kDlibWorkingWidth; }
 
     std::optional<std::vector<FoundFace>> find(const cv::Mat& grey) override {
-        if (!models_->ready.load()) {
+        if (!loaded_->ready.load()) {
             return std::nullopt;
         }
-        const std::lock_guard lock(models_->mutex);
-        const dlib::cv_image<unsigned char> picture(grey);
+        const std::lock_guard lock(loaded_->mutex);
         std::vector<FoundFace> faces;
-        for (const dlib::rectangle& rect : models_->detector(picture)) {
-            const dlib::full_object_detection shape = models_->predictor(picture, rect);
-            std::vector<cv::Point2d> landmarks;
-            for (unsigned long i = 0; i < shape.num_parts(); ++i) {
-                landmarks.emplace_back(shape.part(i).x(), shape.part(i).y());
-            }
-            const cv::Rect2d box(rect.left(), rect.top(), rect.width(), rect.height());
-            faces.push_back(poseFromLandmarks(box, landmarks));
+        for (const LandmarkedFace& face : loaded_->landmarker->find(grey)) {
+            faces.push_back(poseFromLandmarks(face.box, face.landmarks));
         }
         return faces;
     }
 
 private:
-    std::shared_ptr<DlibModels> models_ = std::make_shared<DlibModels>();
+    std::shared_ptr<LoadedLandmarker> loaded_ = std::make_shared<LoadedLandmarker>();
 };
 
 struct Installed {

@@ -29,8 +29,8 @@ public:
     virtual std::optional<std::vector<FoundFace>> find(const cv::Mat& grey) = 0;
 
     // The installed finder, else the one on dlib's face detector and 68-point landmarks, whose
-    // models start loading in the background at the first call; none when the landmark model is
-    // not installed.
+    // module and models start loading in the background at the first call (until they have, and for
+    // good when they cannot, it finds nothing); none when the landmark model is not installed.
     static std::shared_ptr<FaceFinder> shared();
     // A null finder puts back the dlib one.
     static void install(std::shared_ptr<FaceFinder> finder);

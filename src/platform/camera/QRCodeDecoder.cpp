@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <ReadBarcode.h>
+#include "modules/QRCodeReaderModule.h"
+#include "platform/runtime/LoadableModule.h"
 
 namespace platform {
 namespace {
@@ -34,24 +35,19 @@ std::optional<DecodedQRCode> decodeQRCode(const cv::Mat& grey, Rect area) {
     if (pixels.empty()) {
         return std::nullopt;
     }
+    static LoadableModule zxing(VELORIN_QR_CODE_READER_MODULE, "read QR codes");
+    static auto* const read = zxing.function<decltype(velorinReadQRCode)>("velorinReadQRCode");
     const cv::Mat part = grey(pixels);
-    const ZXing::ImageView view(part.data, part.cols, part.rows, ZXing::ImageFormat::Lum,
-                                static_cast<int>(part.step[0]));
-    const ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
-    if (!result.isValid()) {
+    QRCodeReading reading;
+    if (read == nullptr || !read(part.data, part.cols, part.rows, static_cast<int>(part.step[0]), &reading)) {
         return std::nullopt;
-    }
-    int left = part.cols, top = part.rows, right = 0, bottom = 0;
-    for (const ZXing::PointI& corner : result.position()) {
-        left = std::min(left, corner.x);
-        top = std::min(top, corner.y);
-        right = std::max(right, corner.x);
-        bottom = std::max(bottom, corner.y);
     }
     const double width = grey.cols;
     const double height = grey.rows;
-    return DecodedQRCode{result.text(), Rect((pixels.x + left) / width, (pixels.y + top) / height,
-                                             std::max(0, right - left) / width, std::max(0, bottom - top) / height)};
+    return DecodedQRCode{reading.text,
+                         Rect((pixels.x + reading.left) / width, (pixels.y + reading.top) / height,
+                              std::max(0, reading.right - reading.left) / width,
+                              std::max(0, reading.bottom - reading.top) / height)};
 }
 
 }  // namespace platform

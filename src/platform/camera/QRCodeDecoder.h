@@ -16,7 +16,8 @@ struct DecodedQRCode {
     Rect bounds;
 };
 
-// The first QR code that zxing-cpp reads in the area of an 8-bit grey picture. The area is given
+// The first QR code that zxing-cpp reads in the area of an 8-bit grey picture (zxing-cpp is loaded
+// by the first call; nothing, with a line in the system log, when it cannot be). The area is given
 // as fractions of the picture (x, y, width, height; the whole picture is (0, 0, 1, 1)) and is cut
 // to the picture. Nothing when no code is read or the area holds no pixel. Thread-safe.
 std::optional<DecodedQRCode> decodeQRCode(const cv::Mat& grey, Rect area = Rect(0, 0, 1, 1));

@@ -1,40 +1,23 @@
 #include "platform/image/RareImageFormats.h"
 
-#include <dlfcn.h>
-
 #include <limits>
 #include <optional>
-#include <string>
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/runtime/SystemLog.h"
+#include "platform/runtime/LoadableModule.h"
 
 namespace platform {
 namespace {
 
 // cv::imdecode(cv::InputArray, int), by its linker name.
-using Imdecode = cv::Mat (*)(const cv::_InputArray&, int);
+using Imdecode = cv::Mat(const cv::_InputArray&, int);
 constexpr const char* kImdecodeSymbol = "_ZN2cv8imdecodeERKNS_11_InputArrayEi";
 constexpr int kReadUnchanged = -1;
 
-Imdecode loadImdecode() {
-    void* module = dlopen(VELORIN_OPENCV_IMGCODECS, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        const char* reason = dlerror();
-        systemLog(std::string("cannot load OpenCV's image codecs to read a BMP, TIFF or PNM picture: ") +
-                  (reason != nullptr ? reason : "unknown reason"));
-        return nullptr;
-    }
-    auto* function = reinterpret_cast<Imdecode>(dlsym(module, kImdecodeSymbol));
-    if (function == nullptr) {
-        systemLog("OpenCV's image codecs have no cv::imdecode to read a BMP, TIFF or PNM picture");
-    }
-    return function;
-}
-
-Imdecode imdecode() {
-    static const Imdecode loaded = loadImdecode();
+Imdecode* imdecode() {
+    static LoadableModule codecs(VELORIN_OPENCV_IMGCODECS, "read a BMP, TIFF or PNM picture");
+    static Imdecode* const loaded = codecs.function<Imdecode>(kImdecodeSymbol);
     return loaded;
 }
 
@@ -83,7 +66,7 @@ cv::Mat decodeRareFormatRGBA(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return {};
     }
-    const Imdecode decode = imdecode();
+    Imdecode* const decode = imdecode();
     if (decode == nullptr) {
         return {};
     }
