@@ -30,6 +30,31 @@ DeviceRect deviceRectOf(cairo_t* cairo, double x, double y, double width, double
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
+std::optional<DeviceRect> pixelAlignedClip(cairo_t* cairo) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cairo);
+    std::optional<DeviceRect> clip;
+    if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+        const cairo_rectangle_t& user = list->rectangles[0];
+        double left = user.x, top = user.y, right = user.x + user.width, bottom = user.y + user.height;
+        cairo_user_to_device(cairo, &left, &top);
+        cairo_user_to_device(cairo, &right, &bottom);
+        const auto onGrid = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+        if (onGrid(left) && onGrid(top) && onGrid(right) && onGrid(bottom)) {
+            const int x = static_cast<int>(std::round(std::min(left, right)));
+            const int y = static_cast<int>(std::round(std::min(top, bottom)));
+            clip = DeviceRect{x, y, static_cast<int>(std::round(std::max(left, right))) - x,
+                              static_cast<int>(std::round(std::max(top, bottom))) - y};
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+    return clip;
+}
+
+bool contains(const DeviceRect& outer, const DeviceRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
 DeviceRegionCache::~DeviceRegionCache() {
     for (auto& [key, slot] : slots_) {
         cairo_surface_destroy(slot.entry.surface);

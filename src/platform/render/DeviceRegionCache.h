@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include <cairo.h>
@@ -22,6 +23,13 @@ struct DeviceRect {
 // The device pixels a user-space rectangle covers under the Cairo state's current matrix, within
 // the target surface.
 DeviceRect deviceRectOf(cairo_t* cairo, double x, double y, double width, double height);
+
+// The Cairo state's clip as one rectangle on the device pixel grid (the whole target when nothing
+// clips); none when it is anything else, such as a rounded clip or one between pixels.
+std::optional<DeviceRect> pixelAlignedClip(cairo_t* cairo);
+
+// Whether the rectangle lies wholly inside the other.
+bool contains(const DeviceRect& outer, const DeviceRect& inner);
 
 // Pictures a renderer keeps from frame to frame for the views that need one (the old content of a
 // layer transition, a blurred backdrop), each under a key of the view's choosing. An entry not

@@ -13,6 +13,7 @@
 
 namespace platform {
 
+class ShapeCoverageCache;
 class UIView;
 
 // What every drawing step of one frame shares.
@@ -44,6 +45,8 @@ struct DrawContext {
     // Drawing stops for good on reaching this view (a backdrop's picture of what lies beneath it).
     const UIView* stopAt = nullptr;
     bool stopped = false;
+    // The coverage of shapes kept from frame to frame; none draws every shape afresh.
+    ShapeCoverageCache* shapes = nullptr;
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ void drawPageControlContent(const UIPageControl& control, const Rect& bounds, Dr
     for (int page = 0; page < pages; ++page) {
         const UIColor color = page == control.currentPage() ? control.currentPageIndicatorTintColor()
                                                              : control.pageIndicatorTintColor();
-        fillCircle(context.cairo, {firstX + page * kDotPitch, bounds.midY()}, kDotDiameter / 2, color);
+        fillCircle(context, {firstX + page * kDotPitch, bounds.midY()}, kDotDiameter / 2, color);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/render/DrawContext.h"
 #include "platform/render/ImageSurfaceCache.h"
 #include "platform/render/OpaqueCover.h"
+#include "platform/render/ShapeCoverageCache.h"
 #include "platform/render/StatusBarPresenter.h"
 #include "platform/render/TextPainter.h"
 #include "platform/render/ViewTreeDrawing.h"
@@ -20,6 +21,7 @@ int pixels(double points, double scale) { return static_cast<int>(std::ceil(poin
 Renderer::Renderer()
     : images_(std::make_unique<ImageSurfaceCache>()),
       regions_(std::make_unique<DeviceRegionCache>()),
+      shapes_(std::make_unique<ShapeCoverageCache>()),
       text_(std::make_unique<TextPainter>()),
       statusBar_(std::make_unique<StatusBarPresenter>()) {}
 
@@ -51,6 +53,7 @@ const RenderSurface& Renderer::render(UIWindow& window, double scale) {
     cairo_translate(cairo, -frame.minX(), -frame.minY());
     DrawContext context{cairo, scale, now(), *images_, *text_, *regions_};
     context.previousFrame = previous.isValid() ? previous.cairoSurface() : nullptr;
+    context.shapes = shapes_.get();
     cairo_get_matrix(cairo, &context.deviceFromScreen);
     context.displayVersion = window.displayVersion();
     context.cover = frontmostOpaqueCover(window, context, width, height);
@@ -67,6 +70,7 @@ const RenderSurface& Renderer::render(UIWindow& window, double scale) {
     cairo_surface_flush(surface.cairoSurface());
     images_->endFrame();
     regions_->endFrame();
+    shapes_->endFrame();
     text_->endFrame();
     secondsUntilChange_ = context.secondsUntilChange;
     return surface;

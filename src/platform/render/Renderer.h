@@ -16,6 +16,7 @@ namespace platform {
 
 class DeviceRegionCache;
 class ImageSurfaceCache;
+class ShapeCoverageCache;
 class TextPainter;
 class StatusBarPresenter;
 
@@ -53,6 +54,7 @@ private:
     int current_ = 0;
     std::unique_ptr<ImageSurfaceCache> images_;
     std::unique_ptr<DeviceRegionCache> regions_;
+    std::unique_ptr<ShapeCoverageCache> shapes_;
     std::unique_ptr<TextPainter> text_;
     std::unique_ptr<StatusBarPresenter> statusBar_;
     double secondsUntilChange_ = std::numeric_limits<double>::infinity();

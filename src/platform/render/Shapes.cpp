@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <numbers>
 
+#include "platform/render/ShapeCoverageCache.h"
+
 namespace platform {
+namespace {
+
+double cornerRadius(const Rect& rect, double radius) {
+    return std::clamp(radius, 0.0, std::min(rect.size.width, rect.size.height) / 2);
+}
+
+}  // namespace
 
 void setSourceColor(cairo_t* cairo, const UIColor& color) {
     cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
 }
 
 void addRoundedRect(cairo_t* cairo, const Rect& rect, double radius) {
-    const double r = std::clamp(radius, 0.0, std::min(rect.size.width, rect.size.height) / 2);
+    const double r = cornerRadius(rect, radius);
     if (r <= 0) {
         cairo_rectangle(cairo, rect.minX(), rect.minY(), rect.size.width, rect.size.height);
         return;
@@ -24,23 +33,46 @@ void addRoundedRect(cairo_t* cairo, const Rect& rect, double radius) {
     cairo_close_path(cairo);
 }
 
-void fillRoundedRect(cairo_t* cairo, const Rect& rect, double radius, const UIColor& color) {
+bool ShapeOutline::isRectangle() const { return kind == Kind::RoundedRect && !(cornerRadius(rect, radius) > 0); }
+
+void addOutline(cairo_t* cairo, const ShapeOutline& outline) {
+    if (outline.kind == ShapeOutline::Kind::Circle) {
+        cairo_new_sub_path(cairo);
+        cairo_arc(cairo, outline.centre.x, outline.centre.y, outline.radius, 0, 2 * std::numbers::pi);
+    } else {
+        addRoundedRect(cairo, outline.rect, outline.radius);
+    }
+}
+
+void drawOutline(cairo_t* cairo, const ShapeOutline& outline, const UIColor& color) {
+    addOutline(cairo, outline);
+    setSourceColor(cairo, color);
+    if (outline.lineWidth > 0) {
+        cairo_set_line_width(cairo, outline.lineWidth);
+        cairo_stroke(cairo);
+    } else {
+        cairo_fill(cairo);
+    }
+}
+
+void drawOutline(DrawContext& context, const ShapeOutline& outline, const UIColor& color) {
+    if (context.shapes == nullptr || !context.shapes->draw(context.cairo, outline, color)) {
+        drawOutline(context.cairo, outline, color);
+    }
+}
+
+void fillRoundedRect(DrawContext& context, const Rect& rect, double radius, const UIColor& color) {
     if (color.alpha <= 0 || rect.size.width <= 0 || rect.size.height <= 0) {
         return;
     }
-    addRoundedRect(cairo, rect, radius);
-    setSourceColor(cairo, color);
-    cairo_fill(cairo);
+    drawOutline(context, ShapeOutline::roundedRect(rect, radius), color);
 }
 
-void fillCircle(cairo_t* cairo, Point centre, double radius, const UIColor& color) {
+void fillCircle(DrawContext& context, Point centre, double radius, const UIColor& color) {
     if (color.alpha <= 0 || radius <= 0) {
         return;
     }
-    cairo_new_sub_path(cairo);
-    cairo_arc(cairo, centre.x, centre.y, radius, 0, 2 * std::numbers::pi);
-    setSourceColor(cairo, color);
-    cairo_fill(cairo);
+    drawOutline(context, ShapeOutline::circle(centre, radius), color);
 }
 
 }  // namespace platform

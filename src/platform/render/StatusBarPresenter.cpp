@@ -23,21 +23,22 @@ std::string clockText(TimePoint now) {
     return text;
 }
 
-void drawSignal(cairo_t* cairo) {
+void drawSignal(DrawContext& context) {
     constexpr double kDot = 5.5;
     for (int dot = 0; dot < 5; ++dot) {
-        fillCircle(cairo, {7 + dot * (kDot + 1), kHeight / 2}, kDot / 2, kInk);
+        fillCircle(context, {7 + dot * (kDot + 1), kHeight / 2}, kDot / 2, kInk);
     }
 }
 
-void drawBattery(cairo_t* cairo, double width) {
+void drawBattery(DrawContext& context, double width) {
     const Rect body(width - 6 - 25, (kHeight - 11) / 2, 23, 11);
-    addRoundedRect(cairo, Rect(body.minX() + 0.5, body.minY() + 0.5, body.size.width - 1, body.size.height - 1), 2.5);
-    setSourceColor(cairo, kInk);
-    cairo_set_line_width(cairo, 1);
-    cairo_stroke(cairo);
-    fillRoundedRect(cairo, Rect(body.minX() + 2, body.minY() + 2, body.size.width - 4, body.size.height - 4), 1, kInk);
-    fillRoundedRect(cairo, Rect(body.maxX() + 0.5, body.midY() - 2, 1.5, 4), 0.5, kInk);
+    drawOutline(context,
+                ShapeOutline::roundedRect(
+                    Rect(body.minX() + 0.5, body.minY() + 0.5, body.size.width - 1, body.size.height - 1), 2.5, 1),
+                kInk);
+    fillRoundedRect(context, Rect(body.minX() + 2, body.minY() + 2, body.size.width - 4, body.size.height - 4), 1,
+                    kInk);
+    fillRoundedRect(context, Rect(body.maxX() + 0.5, body.midY() - 2, 1.5, 4), 0.5, kInk);
 }
 
 }  // namespace
@@ -85,13 +86,13 @@ void StatusBarPresenter::draw(DrawContext& context, double width) {
         cairo_clip(cairo);
         cairo_push_group(cairo);
     }
-    drawSignal(cairo);
+    drawSignal(context);
     TextStyle time;
     time.font = UIFont::boldSystemFontOfSize(12);
     time.color = kInk;
     time.alignment = NSTextAlignment::Center;
     context.text.draw(cairo, clockText(context.now), time, Rect(0, 0, width, kHeight));
-    drawBattery(cairo, width);
+    drawBattery(context, width);
     if (fades) {
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, shown);

@@ -87,7 +87,7 @@ void drawTableCellSeparator(const UITableViewCell& cell, const Rect& bounds, Dra
         return;
     }
     const double thickness = 1 / context.scale;
-    fillRoundedRect(context.cairo,
+    fillRoundedRect(context,
                     Rect(bounds.minX() + kSeparatorInset, bounds.maxY() - thickness,
                          bounds.size.width - kSeparatorInset, thickness),
                     0, table->separatorColor());

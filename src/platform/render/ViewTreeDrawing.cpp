@@ -17,7 +17,7 @@ bool clipIsEmpty(cairo_t* cairo) {
 }
 
 // A layer's border lies inside its bounds, above its content and sublayers.
-void drawBorder(cairo_t* cairo, const PresentedAppearance& look) {
+void drawBorder(DrawContext& context, const PresentedAppearance& look) {
     const Rect& bounds = look.bounds;
     const double width = look.borderWidth;
     const UIColor color = look.borderColor;
@@ -29,10 +29,7 @@ void drawBorder(cairo_t* cairo, const PresentedAppearance& look) {
     if (inset.size.width < 0 || inset.size.height < 0) {
         return;
     }
-    addRoundedRect(cairo, inset, look.cornerRadius - width / 2);
-    setSourceColor(cairo, color);
-    cairo_set_line_width(cairo, width);
-    cairo_stroke(cairo);
+    drawOutline(context, ShapeOutline::roundedRect(inset, look.cornerRadius - width / 2, width), color);
 }
 
 bool holdsCover(const UIView& view, const UIView& cover) {
@@ -51,7 +48,7 @@ void drawLayer(const UIView& view, const PresentedAppearance& look, DrawContext&
     const bool beneathCover = context.cover != nullptr;
     if (!beneathCover) {
         drawContentBehindBackground(view, bounds, context);
-        fillRoundedRect(cairo, bounds, look.cornerRadius, look.backgroundColor);
+        fillRoundedRect(context, bounds, look.cornerRadius, look.backgroundColor);
     }
     cairo_save(cairo);
     if (view.clipsToBounds()) {
@@ -68,7 +65,7 @@ void drawLayer(const UIView& view, const PresentedAppearance& look, DrawContext&
         drawContentAboveSubviews(view, bounds, context);
     }
     cairo_restore(cairo);
-    drawBorder(cairo, look);
+    drawBorder(context, look);
 }
 
 }  // namespace
