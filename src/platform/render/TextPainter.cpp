@@ -1,8 +1,11 @@
 #include "platform/render/TextPainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <pango/pangocairo.h>
+
+#include "platform/render/DeviceRegionCache.h"
 
 namespace platform {
 namespace {
@@ -90,7 +93,7 @@ TextPainter::TextPainter() : context_(pango_font_map_create_context(pango_cairo_
 
 TextPainter::~TextPainter() {
     for (auto& [key, cached] : layouts_) {
-        g_object_unref(cached.layout);
+        release(cached);
     }
     g_object_unref(context_);
     cairo_font_options_destroy(followedOptions_);
@@ -122,7 +125,7 @@ void TextPainter::endFrame() {
         if (frame_ - entry.second.lastUsedFrame <= kFramesKeptUnused) {
             return false;
         }
-        g_object_unref(entry.second.layout);
+        release(entry.second);
         return true;
     });
     ++frame_;
@@ -181,7 +184,12 @@ double TextPainter::fittingPointSize(const std::string& text, const TextStyle& s
     return low;
 }
 
-const TextPainter::CachedLayout& TextPainter::fittedLayout(const std::string& text, const TextStyle& style, Size box) {
+void TextPainter::release(const CachedLayout& cached) {
+    g_object_unref(cached.layout);
+    cairo_surface_destroy(cached.picture);
+}
+
+TextPainter::CachedLayout& TextPainter::fittedLayout(const std::string& text, const TextStyle& style, Size box) {
     auto [entry, added] = layouts_.try_emplace(layoutKey(text, style, box));
     CachedLayout& cached = entry->second;
     if (added) {
@@ -190,6 +198,9 @@ const TextPainter::CachedLayout& TextPainter::fittedLayout(const std::string& te
         PangoRectangle logical;
         pango_layout_get_extents(cached.layout, nullptr, &logical);
         cached.textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+        const PangoLayoutLine* line = pango_layout_get_line_readonly(cached.layout, 0);
+        cached.singleRun = pango_layout_get_line_count(cached.layout) == 1 && line != nullptr &&
+                           line->runs != nullptr && line->runs->next == nullptr;
     }
     cached.lastUsedFrame = frame_;
     return cached;
@@ -201,11 +212,98 @@ void TextPainter::draw(cairo_t* cairo, const std::string& text, const TextStyle&
         return;
     }
     followDrawing(cairo);
-    const CachedLayout& cached = fittedLayout(text, style, box.size);
+    CachedLayout& cached = fittedLayout(text, style, box.size);
+    const Point origin{box.minX(), box.minY() + (box.size.height - cached.textHeight) / 2};
+    if (drawPicture(cairo, cached, origin)) {
+        return;
+    }
     cairo_save(cairo);
-    cairo_move_to(cairo, box.minX(), box.minY() + (box.size.height - cached.textHeight) / 2);
+    cairo_move_to(cairo, origin.x, origin.y);
     pango_cairo_show_layout(cairo, cached.layout);
     cairo_restore(cairo);
+}
+
+// Cairo sets each glyph on whole device pixels and blends the run's coverage in one go, so the
+// text drawn alone onto clear pixels, by the same transform, and blended where it belongs is the
+// text drawn there. A clip that is not a device rectangle would cut it otherwise.
+bool TextPainter::drawPicture(cairo_t* cairo, CachedLayout& cached, Point origin) {
+    if (!cached.singleRun || cairo_get_operator(cairo) != CAIRO_OPERATOR_OVER) {
+        return false;
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    const Placement placement{matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0, origin.x, origin.y};
+    if (placement != cached.placement) {
+        cairo_surface_destroy(cached.picture);
+        cached.picture = nullptr;
+        cached.placement = placement;
+        cached.placedFrame = frame_;
+        return false;
+    }
+    const bool settled = cached.picture != nullptr || cached.placedFrame + 1 == frame_;
+    cached.placedFrame = frame_;
+    if (!settled || (cached.picture == nullptr && !makePicture(cached, matrix, origin))) {
+        return false;
+    }
+    const DeviceRect bounds{cached.pictureX, cached.pictureY, cairo_image_surface_get_width(cached.picture),
+                            cairo_image_surface_get_height(cached.picture)};
+    const auto clip = pixelAlignedClip(cairo);
+    if (!clip || !contains(*clip, bounds)) {
+        return false;
+    }
+    cairo_save(cairo);
+    cairo_identity_matrix(cairo);
+    cairo_set_source_surface(cairo, cached.picture, bounds.x, bounds.y);
+    cairo_paint(cairo);
+    cairo_restore(cairo);
+    return true;
+}
+
+bool TextPainter::makePicture(CachedLayout& cached, const cairo_matrix_t& matrix, Point origin) {
+    constexpr int kMargin = 2;
+    constexpr int kLargestSide = 8192;
+    PangoRectangle ink;
+    pango_layout_get_extents(cached.layout, &ink, nullptr);
+    const double left = origin.x + static_cast<double>(ink.x) / PANGO_SCALE;
+    const double top = origin.y + static_cast<double>(ink.y) / PANGO_SCALE;
+    const double xs[] = {left, left + static_cast<double>(ink.width) / PANGO_SCALE};
+    const double ys[] = {top, top + static_cast<double>(ink.height) / PANGO_SCALE};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const double x : xs) {
+        for (const double y : ys) {
+            double dx = x, dy = y;
+            cairo_matrix_transform_point(&matrix, &dx, &dy);
+            minX = std::min(minX, dx);
+            maxX = std::max(maxX, dx);
+            minY = std::min(minY, dy);
+            maxY = std::max(maxY, dy);
+        }
+    }
+    if (!(maxX - minX < kLargestSide && maxY - minY < kLargestSide)) {
+        return false;
+    }
+    const int x = static_cast<int>(std::floor(minX)) - kMargin;
+    const int y = static_cast<int>(std::floor(minY)) - kMargin;
+    const int width = static_cast<int>(std::ceil(maxX)) + kMargin - x;
+    const int height = static_cast<int>(std::ceil(maxY)) + kMargin - y;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(picture);
+        return false;
+    }
+    // Whole device pixels moved, so every glyph lands on the pixel it lands on in the frame.
+    cairo_surface_set_device_offset(picture, -x, -y);
+    cairo_t* cairo = cairo_create(picture);
+    cairo_set_matrix(cairo, &matrix);
+    cairo_move_to(cairo, origin.x, origin.y);
+    pango_cairo_show_layout(cairo, cached.layout);
+    cairo_destroy(cairo);
+    cairo_surface_flush(picture);
+    cairo_surface_set_device_offset(picture, 0, 0);
+    cached.picture = picture;
+    cached.pictureX = x;
+    cached.pictureY = y;
+    return true;
 }
 
 bool TextPainter::hasGlyphsFor(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,20 +63,36 @@ public:
     Size measure(const std::string& text, const UIFont& font, double width, int numberOfLines);
 
 private:
+    // The transform and the point a text was drawn at, exactly.
+    using Placement = std::array<double, 8>;
+
     struct CachedLayout {
         PangoLayout* layout = nullptr;
         double textHeight = 0;
+        // Drawn with a single call to Cairo, so a picture of it composites as it draws.
+        bool singleRun = false;
         std::uint64_t lastUsedFrame = 0;
+        // The text drawn at its last placement, once it was drawn there in two frames running.
+        Placement placement{};
+        std::uint64_t placedFrame = 0;
+        cairo_surface_t* picture = nullptr;
+        int pictureX = 0;
+        int pictureY = 0;
     };
     static constexpr std::uint64_t kFramesKeptUnused = 120;
 
     // Set, shrunk and coloured once for as long as the label shows the same thing.
-    const CachedLayout& fittedLayout(const std::string& text, const TextStyle& style, Size box);
+    CachedLayout& fittedLayout(const std::string& text, const TextStyle& style, Size box);
     // The returned layout belongs to the caller (g_object_unref).
     PangoLayout* layoutFor(const std::string& text, const TextStyle& style, double pointSize, Size box);
     double fittingPointSize(const std::string& text, const TextStyle& style, Size box);
 
     void followDrawing(cairo_t* cairo);
+    // Draws the text from its picture where that is pixel for pixel what Pango would draw; false
+    // when the caller has to draw it.
+    bool drawPicture(cairo_t* cairo, CachedLayout& cached, Point origin);
+    bool makePicture(CachedLayout& cached, const cairo_matrix_t& matrix, Point origin);
+    static void release(const CachedLayout& cached);
 
     PangoContext* context_;
     // The drawing the context was last brought up to date with.
