@@ -18,6 +18,11 @@ std::unique_ptr<platform::ObjectCascade>& loadedClassifier() {
 
 }  // namespace
 
+std::unique_lock<std::mutex> holdSharedFaceClassifier() {
+    static std::mutex classifierInUse;
+    return std::unique_lock(classifierInUse);
+}
+
 platform::ObjectCascade* sharedFaceClassifier() {
     std::unique_ptr<platform::ObjectCascade>& classifier = loadedClassifier();
     if (!classifier) {
@@ -33,6 +38,7 @@ platform::ObjectCascade* sharedFaceClassifier() {
 }
 
 void forgetSharedFaceClassifierForTesting() {
+    const std::unique_lock hold = holdSharedFaceClassifier();
     loadedClassifier().reset();
 }
 

@@ -52,12 +52,26 @@ cv::Mat drawnAtSize(const cv::Mat& rgba, platform::Size size, cv::Size bitmap) {
     return scaled(cv::Rect(cv::Point(0, 0), bitmap) & cv::Rect(cv::Point(0, 0), scaled.size()));
 }
 
+// The photo drawn into an RGBA bitmap of its size in points, truncated, as CreateIplImageFromUIImage
+// describes; the image's own pixels when that changes nothing. Empty when a side is under one point.
+cv::Mat drawnRGBA(const platform::UIImage& image) {
+    const platform::Size size = image.size();
+    const cv::Size bitmap(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (bitmap.width < 1 || bitmap.height < 1) {
+        return {};
+    }
+    return drawnAtSize(premultipliedByAlpha(image.pixels()), size, bitmap);
+}
+
 }  // namespace
 
 platform::UIImagePtr FaceDetection::FaceDetect(const platform::UIImage& image) {
     try {
-        const cv::Mat photo = CreateIplImageFromUIImage(image);
+        // The steps work on the drawn RGBA pixels, which give the grey and the crop of their BGR copy
+        // without making that full-size copy.
+        const cv::Mat photo = drawnRGBA(image);
         const cv::Mat small = equalisedHalfSizeGrey(photo);
+        const std::unique_lock hold = holdSharedFaceClassifier();
         platform::ObjectCascade* classifier = sharedFaceClassifier();
         if (classifier == nullptr || small.empty()) {
             return nullptr;
@@ -67,7 +81,7 @@ platform::UIImagePtr FaceDetection::FaceDetect(const platform::UIImage& image) {
             return nullptr;
         }
         cv::Mat crop;
-        cv::cvtColor(photo(fullSizeRect(*face)), crop, cv::COLOR_BGR2RGB);
+        cv::cvtColor(photo(fullSizeRect(*face)), crop, cv::COLOR_RGBA2RGB);
         return UIImageFromIplImage(crop);
     } catch (const cv::Exception&) {
         return nullptr;
@@ -75,12 +89,10 @@ platform::UIImagePtr FaceDetection::FaceDetect(const platform::UIImage& image) {
 }
 
 cv::Mat FaceDetection::CreateIplImageFromUIImage(const platform::UIImage& image) {
-    const platform::Size size = image.size();
-    const cv::Size bitmap(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (bitmap.width < 1 || bitmap.height < 1) {
+    const cv::Mat drawn = drawnRGBA(image);
+    if (drawn.empty()) {
         return {};
     }
-    const cv::Mat drawn = drawnAtSize(premultipliedByAlpha(image.pixels()), size, bitmap);
     cv::Mat bgr;
     cv::cvtColor(drawn, bgr, cv::COLOR_RGBA2BGR);
     return bgr;

@@ -11,7 +11,8 @@ namespace velorin {
 
 // Decides whether a photo holds a frontal face before it is uploaded, with OpenCV's published Haar
 // cascade for frontal faces (see sharedFaceClassifier). A view with no state of its own; the upload
-// screen makes one for each check. Main thread only.
+// screen makes one for each check. Checks may run on any thread; they take the shared classifier in
+// turns.
 class FaceDetection : public platform::UIView {
 public:
     std::string_view className() const override { return "FaceDetection"; }

@@ -24,13 +24,13 @@ cv::Size halfSizeOf(cv::Size photo) {
     return {photo.width / 2, photo.height / 2};
 }
 
-cv::Mat equalisedHalfSizeGrey(const cv::Mat& bgrPhoto) {
-    const cv::Size half = halfSizeOf(bgrPhoto.size());
+cv::Mat equalisedHalfSizeGrey(const cv::Mat& photo) {
+    const cv::Size half = halfSizeOf(photo.size());
     if (half.empty()) {
         return {};
     }
     cv::Mat grey;
-    cv::cvtColor(bgrPhoto, grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(photo, grey, photo.channels() == 4 ? cv::COLOR_RGBA2GRAY : cv::COLOR_BGR2GRAY);
     cv::equalizeHist(grey, grey);
     cv::Mat small;
     cv::resize(grey, small, half, 0, 0, cv::INTER_LINEAR);

@@ -14,9 +14,10 @@ namespace velorin {
 // The size of the image the detector scans: each side of the photo halved, truncated toward zero.
 cv::Size halfSizeOf(cv::Size photo);
 
-// The BGR photo in grey, histogram-equalised, then shrunk to halfSizeOf with linear interpolation.
+// The photo in grey, histogram-equalised, then shrunk to halfSizeOf with linear interpolation. The
+// photo is 8-bit BGR, or RGBA as images keep their pixels: the same colours give the same grey.
 // Empty when a half side would be zero.
-cv::Mat equalisedHalfSizeGrey(const cv::Mat& bgrPhoto);
+cv::Mat equalisedHalfSizeGrey(const cv::Mat& photo);
 
 // Faces of at least 40 x 40 on the half-size grey image, scale step 1.1, two neighbours, Canny
 // pruning asked for. OpenCV's worker threads leave the order of its result to chance, so the faces

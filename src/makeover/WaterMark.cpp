@@ -4,8 +4,6 @@
 #include <numbers>
 #include <vector>
 
-#include <opencv2/imgproc.hpp>
-
 #include "makeover/FaceClassifier.h"
 #include "makeover/FaceSearch.h"
 #include "platform/render/UIGraphicsImageContext.h"
@@ -27,13 +25,12 @@ platform::UIImagePtr storedPixels(const platform::UIImagePtr& image) {
 
 std::vector<cv::Rect> facesIn(const cv::Mat& rgba) {
     try {
+        const std::unique_lock hold = holdSharedFaceClassifier();
         platform::ObjectCascade* classifier = sharedFaceClassifier();
         if (classifier == nullptr) {
             return {};
         }
-        cv::Mat bgr;
-        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-        const cv::Mat small = equalisedHalfSizeGrey(bgr);
+        const cv::Mat small = equalisedHalfSizeGrey(rgba);
         if (small.empty()) {
             return {};
         }

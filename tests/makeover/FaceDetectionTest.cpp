@@ -21,6 +21,7 @@ protected:
 
     // The rectangles the check's own steps find on the photo, in their order.
     std::vector<cv::Rect> facesOn(const platform::UIImage& photo) {
+        const std::unique_lock hold = holdSharedFaceClassifier();
         platform::ObjectCascade* classifier = sharedFaceClassifier();
         EXPECT_NE(classifier, nullptr);
         return classifier != nullptr

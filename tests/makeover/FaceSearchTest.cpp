@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
+#include "FaceImages.h"
 #include "makeover/FaceSearch.h"
 
 namespace velorin {
@@ -23,6 +26,20 @@ INSTANTIATE_TEST_SUITE_P(Photos, HalfSize,
 TEST(EqualisedHalfSizeGrey, IsEmptyWhenAHalfSideWouldBeZero) {
     EXPECT_TRUE(equalisedHalfSizeGrey(cv::Mat(9, 1, CV_8UC3, cv::Scalar(1, 2, 3))).empty());
     EXPECT_EQ(equalisedHalfSizeGrey(cv::Mat(9, 2, CV_8UC3, cv::Scalar(1, 2, 3))).size(), cv::Size(1, 4));
+}
+
+TEST(EqualisedHalfSizeGrey, RGBAPixelsGiveTheGreyOfTheirBGRCopy) {
+    cv::Mat noise(480, 640, CV_8UC4);
+    cv::RNG(11).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    for (const cv::Mat& rgba : {noise, faceimages::astronautRGBA()}) {
+        cv::Mat bgr;
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+
+        const cv::Mat fromRGBA = equalisedHalfSizeGrey(rgba);
+
+        ASSERT_EQ(fromRGBA.size(), halfSizeOf(rgba.size()));
+        EXPECT_EQ(cv::norm(fromRGBA, equalisedHalfSizeGrey(bgr), cv::NORM_INF), 0);
+    }
 }
 
 struct LargestFaceCase {
