@@ -79,12 +79,14 @@ public:
     }
 
     // Opens a new upload screen and answers when its upload reached the server, in milliseconds
-    // from the opening; a negative number when it never did.
-    double openUntilTheUploadArrives() {
+    // from the opening; a negative number when it never did. `mainThreadHeld` gets the time the
+    // opening kept the main thread from drawing.
+    double openUntilTheUploadArrives(double& mainThreadHeld) {
         const int uploadsBefore = uploads;
         const auto screen = std::make_shared<velorin::CourseViewController>();
         const SteadyTime opened = std::chrono::steady_clock::now();
         stack_->pushViewController(screen, false);
+        mainThreadHeld = millisecondsBetween(opened, std::chrono::steady_clock::now());
         const bool arrived = platform::RunLoop::main().runUntil([&] { return uploads > uploadsBefore; }, 30);
         screen->reTakePhotoPressed();
         platform::RunLoop::main().advance(1.0);
@@ -103,18 +105,21 @@ private:
     std::shared_ptr<platform::UINavigationController> stack_;
 };
 
-// From the screen's opening to its upload's arrival at the server (the JPEG loop, the face check
-// and the upload run while the screen loads), beside one JPEG encoding of the photo at quality
-// 1.0, the least any upload of it takes. Encodings the loop started but no longer needed finish
-// untimed between the two.
+// From the screen's opening to its upload's arrival at the server (the JPEG loop and the face check
+// run off the main thread while the screen opens, then the upload is sent), beside one JPEG encoding
+// of the photo at quality 1.0, the least any upload of it takes. Encodings the loop started but no
+// longer needed finish untimed between the two.
 void uploadScreenOpeningToUploadArrival(benchmark::State& state) {
     Scene scene;
     const platform::UIImagePtr photo = phonePhoto();
     double toArrival = 0;
+    double mainThreadHeld = 0;
+    double mainThreadHeldInAll = 0;
     besideEachOther(
         state, "openingToUploadArrival", "oneJpegEncoding",
         [&] {
-            toArrival = scene.openUntilTheUploadArrives();
+            toArrival = scene.openUntilTheUploadArrives(mainThreadHeld);
+            mainThreadHeldInAll += mainThreadHeld;
             if (toArrival < 0) {
                 state.SkipWithError("the upload did not arrive");
             }
@@ -123,6 +128,8 @@ void uploadScreenOpeningToUploadArrival(benchmark::State& state) {
         [] { platform::DispatchQueue::global().waitUntilIdle(); });
     // The timed opening runs the loop until the server counted the upload; this is the arrival.
     state.counters["lastOpeningToArrival_ms"] = toArrival;
+    // How long opening the screen kept the main thread, which draws the screen, from its frames.
+    state.counters["openingOnTheMainThread_ms"] = mainThreadHeldInAll / static_cast<double>(state.iterations());
 }
 BENCHMARK(uploadScreenOpeningToUploadArrival)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 

@@ -7,13 +7,13 @@
 #include "config/loadParameterPlist.h"
 #include "diagnostics/LogWithJson.h"
 #include "makeover/BrowAdjustKeys.h"
-#include "makeover/FaceDetection.h"
 #include "makeover/ImageAddress.h"
 #include "makeover/MakeUpAnswer.h"
 #include "makeover/MakeoverRequests.h"
 #include "makeover/ResultViewController.h"
 #include "makeover/UploadAnswer.h"
 #include "makeover/UploadJpeg.h"
+#include "makeover/UploadPreparation.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/UserDefaults.h"
@@ -132,19 +132,29 @@ void CourseViewController::initializeDelegateShareData() {
         makeBrowAdjustKeys(parameter_, delegateShareData_->womanManFlag(), platform::UserDefaults::standard()));
 }
 
+// The JPEG loop and the face check run off the main thread, so that the screen keeps moving while
+// they work; the upload starts from the main run loop once they are done.
 void CourseViewController::upLoadImg() {
-    const platform::UIImagePtr& photo = delegateShareData_->getImage();
-    platform::Bytes jpeg = photo ? jpegForUpload(*photo, uploadImageSizeLimit(parameter_)) : platform::Bytes{};
-    const platform::UIImagePtr checked = platform::UIImage::imageWithData(jpeg);
-    if (!checked || !std::make_shared<FaceDetection>()->FaceDetect(*checked)) {
+    const std::weak_ptr<CourseViewController> screen = std::static_pointer_cast<CourseViewController>(shared_from_this());
+    preparation_ = UploadPreparation::start(delegateShareData_->getImage(), uploadImageSizeLimit(parameter_),
+                                            [screen](PreparedUpload prepared) {
+                                                if (const auto alive = screen.lock()) {
+                                                    alive->uploadPrepared(std::move(prepared));
+                                                }
+                                            });
+}
+
+void CourseViewController::uploadPrepared(PreparedUpload prepared) {
+    preparation_.reset();
+    if (!prepared.faceFound) {
         alertNoFace(kRetakeMessage);
         return;
     }
     const std::string userId = textIn(delegateShareData_->deviceInfo(), "UUID");
     const std::string model = textIn(delegateShareData_->deviceInfo(), "deviceType");
     platform::systemLog("imageName:" + uploadFileName(userId, model));
-    start(requetsData_, makePhotoUploadRequest(parameter_, delegateShareData_->womanManFlag(), std::move(jpeg),
-                                               userId, model));
+    start(requetsData_, makePhotoUploadRequest(parameter_, delegateShareData_->womanManFlag(),
+                                               std::move(prepared.jpeg), userId, model));
 }
 
 void CourseViewController::showProgressHUD() {
@@ -284,6 +294,9 @@ void CourseViewController::presentResultScreen() {
 }
 
 void CourseViewController::reTakePhotoPressed() {
+    if (preparation_) {
+        preparation_->abandon();
+    }
     if (requetsData_) {
         requetsData_->clearDelegatesAndCancel();
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/ParameterTable.h"
+#include "makeover/UploadPreparation.h"
 #include "platform/net/FormDataRequest.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -20,8 +21,8 @@ class AppDelegate;
 
 // The upload screen, between the photo and the result. Opening it starts a new makeover: it resets
 // the makeover fields of the session, makes the brow settings, encodes the photo (getImage) as a
-// JPEG small enough for the upload, checks it for a face and uploads it; the answer's best template
-// is made over and its result image downloaded. The next button opens the result screen once that
+// JPEG small enough for the upload, checks it for a face (both off the main thread) and uploads it;
+// the answer's best template is made over and its result image downloaded. The next button opens the result screen once that
 // image is there, or shows the waiting overlay and lets the image's arrival open it. The retake
 // button cancels everything and goes back to the camera screen.
 class CourseViewController : public platform::UIViewController,
@@ -66,6 +67,7 @@ private:
     void loadMainPage();
     void initializeDelegateShareData();
     void upLoadImg();
+    void uploadPrepared(PreparedUpload prepared);
     void showProgressHUD();
     void cancleCurrentView();
     void presentResultScreen();
@@ -89,6 +91,8 @@ private:
     std::shared_ptr<AppDelegate> delegateShareData_;
     std::shared_ptr<platform::FormDataRequest> requetsData_;
     std::shared_ptr<platform::HttpRequest> requestHttp_;
+    // The photo's JPEG and face check while they run.
+    std::shared_ptr<UploadPreparation> preparation_;
     ParameterTable parameter_;
     bool netWorkFailedFlag_ = false;
 

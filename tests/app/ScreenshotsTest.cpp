@@ -430,7 +430,12 @@ public:
         EXPECT_GT(drawn.countIn(middleOfLine(*overlay.label()), isLight), 100);
     }
 
-    void showNoFaceAlert() { openUploadScreenWith(bandsPicture()); }
+    void showNoFaceAlert() {
+        openUploadScreenWith(bandsPicture());
+        ASSERT_TRUE(platform::RunLoop::main().runUntil(
+            [this] { return platform::visibleAlert(*delegate->window()).has_value(); }, 10.0));
+        settle();
+    }
 
     void expectAlertShowsItsTitleMessageAndButton(const Frame& drawn) {
         const auto alert = platform::visibleAlert(*delegate->window());

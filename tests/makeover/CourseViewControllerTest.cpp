@@ -1,6 +1,10 @@
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,7 +14,9 @@
 #include "UploadScreenHarness.h"
 #include "diagnostics/LogWithJson.h"
 #include "makeover/CourseViewController.h"
+#include "makeover/FaceClassifier.h"
 #include "makeover/MakeoverRequests.h"
+#include "makeover/UploadPreparation.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/storage/FileSystem.h"
@@ -354,13 +360,62 @@ TEST_F(UploadScreen, PhotoWithoutAFaceSendsNothingAndTheAlertGoesBackToTheCamera
 
     openUploadScreen();
 
-    ASSERT_TRUE(alert().has_value());
+    ASSERT_TRUE(waitFor([this] { return alert().has_value(); }));
     EXPECT_EQ(alert()->title, "人脸图像不清晰");
     EXPECT_EQ(alert()->message, "请重新上传！");
     answerAlert();
     finishAnimations();
     EXPECT_EQ(topScreen(), camera);
     roundTripThroughTheMainLoop();
+    EXPECT_TRUE(server.received().empty());
+}
+
+// Holds the shared face classifier on a thread of its own until let go, ten seconds at most, so that
+// a face check started meanwhile waits at its detection.
+class ClassifierHeldElsewhere {
+public:
+    ClassifierHeldElsewhere() {
+        holder_ = std::thread([this] {
+            const std::unique_lock hold = velorin::holdSharedFaceClassifier();
+            std::unique_lock lock(mutex_);
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(10), [this] { return letGo_; });
+        });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    ~ClassifierHeldElsewhere() {
+        letGo();
+        holder_.join();
+    }
+    void letGo() {
+        const std::lock_guard lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool letGo_ = false;
+    std::thread holder_;
+};
+
+TEST_F(UploadScreen, RetakeWhileThePhotoIsCheckedSendsNothingAndShowsNoAlert) {
+    ClassifierHeldElsewhere classifier;
+    openUploadScreen();
+    EXPECT_TRUE(server.received().empty()) << "the screen opened while its check waited";
+
+    tapButton(kRetake);
+    finishAnimations();
+    EXPECT_EQ(topScreen(), camera);
+    classifier.letGo();
+    velorin::UploadPreparation::waitUntilIdleForTesting();
+    roundTripThroughTheMainLoop();
+
+    EXPECT_FALSE(alert().has_value());
     EXPECT_TRUE(server.received().empty());
 }
 

@@ -1,0 +1,49 @@
+#include "makeover/UploadPreparation.h"
+
+#include "makeover/FaceDetection.h"
+#include "makeover/UploadJpeg.h"
+#include "platform/runtime/DispatchQueue.h"
+#include "platform/runtime/RunLoop.h"
+
+namespace velorin {
+namespace {
+
+// A thread of its own rather than one of the global queue, whose few workers encode the loop's
+// qualities beside it.
+platform::DispatchQueue& preparationQueue() {
+    static platform::DispatchQueue queue("upload preparation");
+    return queue;
+}
+
+}  // namespace
+
+std::shared_ptr<UploadPreparation> UploadPreparation::start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
+                                                            Done done) {
+    auto preparation = std::make_shared<UploadPreparation>();
+    preparationQueue().async([preparation, photo = std::move(photo), limitKilobytes, done = std::move(done)] {
+        PreparedUpload prepared = preparation->prepare(photo, limitKilobytes);
+        platform::dispatchToMain([preparation, done, prepared = std::move(prepared)]() mutable {
+            if (!preparation->abandoned_) {
+                done(std::move(prepared));
+            }
+        });
+    });
+    return preparation;
+}
+
+PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const {
+    PreparedUpload prepared;
+    prepared.jpeg = photo ? jpegForUpload(*photo, limitKilobytes) : platform::Bytes{};
+    if (abandoned_) {
+        return prepared;
+    }
+    const platform::UIImagePtr checked = platform::UIImage::imageWithData(prepared.jpeg);
+    prepared.faceFound = checked && std::make_shared<FaceDetection>()->FaceDetect(*checked) != nullptr;
+    return prepared;
+}
+
+void UploadPreparation::waitUntilIdleForTesting() {
+    preparationQueue().waitUntilIdle();
+}
+
+}  // namespace velorin

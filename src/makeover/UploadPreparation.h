@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/image/UIImage.h"
+#include "platform/values/Value.h"
+
+namespace velorin {
+
+// What the upload screen sends, or why it sends nothing: the photo's JPEG for the upload (see
+// jpegForUpload) and whether the image decoded from that JPEG holds a face (FaceDetection).
+struct PreparedUpload {
+    platform::Bytes jpeg;
+    bool faceFound = false;
+};
+
+// The JPEG loop and the face check of a photo, run off the main thread so that the screen keeps
+// drawing meanwhile: preparations run one at a time on a thread of their own (the loop's encodings
+// spread over the global queue, the detection over OpenCV's threads), and each hands its result to
+// the main run loop. An abandoned preparation skips the face check when it has not begun and hands
+// nothing over.
+class UploadPreparation {
+public:
+    using Done = std::function<void(PreparedUpload prepared)>;
+
+    // `done` runs on the main run loop unless the preparation is abandoned before.
+    static std::shared_ptr<UploadPreparation> start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
+                                                    Done done);
+
+    // Main thread.
+    void abandon() { abandoned_ = true; }
+
+    // Waits until every preparation started so far has handed its result to the main run loop or
+    // given it up.
+    static void waitUntilIdleForTesting();
+
+private:
+    PreparedUpload prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const;
+
+    std::atomic<bool> abandoned_ = false;
+};
+
+}  // namespace velorin
