@@ -44,6 +44,14 @@ const platform::ActionTable<CourseViewController>& courseActions() {
 
 }  // namespace
 
+// A check still running ends before its screen goes, so that the end of the process never runs beside
+// it; by the time a screen left with the retake button goes, its check has mostly ended.
+CourseViewController::~CourseViewController() {
+    if (preparation_) {
+        preparation_->abandonAndWait();
+    }
+}
+
 platform::OutletBinding CourseViewController::bindOutlet(std::string_view name,
                                                          const std::shared_ptr<platform::UIView>& view) {
     static const platform::OutletTable<CourseViewController> outlets{

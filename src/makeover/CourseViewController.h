@@ -33,6 +33,8 @@ public:
     static constexpr int kNoFaceAlertTag = 1111;
     static constexpr int kNetFailedAlertTag = 1112;
 
+    ~CourseViewController() override;
+
     std::string_view className() const override { return "CourseViewController"; }
     std::string_view layoutName() const override { return "CourseViewController"; }
 

@@ -27,8 +27,17 @@ std::shared_ptr<UploadPreparation> UploadPreparation::start(platform::UIImagePtr
                 done(std::move(prepared));
             }
         });
+        const std::lock_guard lock(preparation->mutex_);
+        preparation->finished_ = true;
+        preparation->finishedChanged_.notify_all();
     });
     return preparation;
+}
+
+void UploadPreparation::abandonAndWait() {
+    abandon();
+    std::unique_lock lock(mutex_);
+    finishedChanged_.wait(lock, [this] { return finished_; });
 }
 
 PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const {

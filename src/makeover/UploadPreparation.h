@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/image/UIImage.h"
 #include "platform/values/Value.h"
@@ -32,6 +34,9 @@ public:
 
     // Main thread.
     void abandon() { abandoned_ = true; }
+    // Abandons the preparation and waits until its thread has done with it: at most the face check
+    // it is in.
+    void abandonAndWait();
 
     // Waits until every preparation started so far has handed its result to the main run loop or
     // given it up.
@@ -41,6 +46,9 @@ private:
     PreparedUpload prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const;
 
     std::atomic<bool> abandoned_ = false;
+    std::mutex mutex_;
+    std::condition_variable finishedChanged_;
+    bool finished_ = false;
 };
 
 }  // namespace velorin

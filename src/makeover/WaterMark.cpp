@@ -4,6 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "makeover/FaceClassifier.h"
 #include "makeover/FaceSearch.h"
 #include "platform/render/UIGraphicsImageContext.h"
