@@ -4,12 +4,12 @@
 // of a new renderer.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
 #include <opencv2/imgproc.hpp>
 
 #include <memory>
 #include <string>
 
+#include "BarePaint.h"
 #include "SideBySide.h"
 #include "platform/image/UIImage.h"
 #include "platform/render/Renderer.h"
@@ -110,46 +110,12 @@ std::shared_ptr<UIWindow> resultScreen(const UIImagePtr& photo) {
     return window;
 }
 
-// The yardstick of every frame: the photo already resampled to the screen's size and converted to
-// Cairo's pixels, painted once into a surface of the screen's size.
-class BarePaint {
-public:
-    BarePaint() {
-        cv::Mat bgra;
-        cv::cvtColor(photoPixels(), bgra, cv::COLOR_RGBA2BGRA);
-        cv::resize(bgra, fitted_, cv::Size(750, 1334), 0, 0, cv::INTER_AREA);
-        photo_ = cairo_image_surface_create_for_data(fitted_.data, CAIRO_FORMAT_ARGB32, fitted_.cols, fitted_.rows,
-                                                     static_cast<int>(fitted_.step));
-        target_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
-    }
-    ~BarePaint() {
-        cairo_surface_destroy(target_);
-        cairo_surface_destroy(photo_);
-    }
-    BarePaint(const BarePaint&) = delete;
-    BarePaint& operator=(const BarePaint&) = delete;
-
-    void paint() {
-        cairo_t* cairo = cairo_create(target_);
-        cairo_set_source_surface(cairo, photo_, 0, 0);
-        cairo_paint(cairo);
-        cairo_destroy(cairo);
-        cairo_surface_flush(target_);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(target_));
-    }
-
-private:
-    cv::Mat fitted_;
-    cairo_surface_t* photo_ = nullptr;
-    cairo_surface_t* target_ = nullptr;
-};
-
 void steadyFrameBesideBarePaint(benchmark::State& state) {
     const auto window = resultScreen(UIImage::imageWithPixels(photoPixels()));
     Renderer renderer;
     renderer.render(*window, kScale);
     renderer.render(*window, kScale);
-    BarePaint bare;
+    BarePaint bare(photoPixels(), 750, 1334);
     besideEachOther(
         state, "steadyFrame", "barePaint",
         [&] { benchmark::DoNotOptimize(renderer.render(*window, kScale).cairoSurface()); }, [&] { bare.paint(); });
@@ -162,7 +128,7 @@ void pinchFrameBesideBarePaint(benchmark::State& state) {
     const auto photoView = window->subviews().front();
     Renderer renderer;
     renderer.render(*window, kScale);
-    BarePaint bare;
+    BarePaint bare(photoPixels(), 750, 1334);
     double zoom = 1;
     besideEachOther(
         state, "pinchFrame", "barePaint",
@@ -178,7 +144,7 @@ BENCHMARK(pinchFrameBesideBarePaint)->Unit(benchmark::kMillisecond)->UseRealTime
 // The first frame of a new renderer: the photo's pixels are new to it and every text is set.
 void firstFrameBesideBarePaint(benchmark::State& state) {
     const auto window = resultScreen(UIImage::imageWithPixels(photoPixels()));
-    BarePaint bare;
+    BarePaint bare(photoPixels(), 750, 1334);
     besideEachOther(
         state, "firstFrame", "barePaint",
         [&] {

@@ -2,6 +2,7 @@
 // - a template change whose image is cached, from the touch on the strip to the new image drawn in
 //   the next frame, beside the same frame drawn after the image was set directly;
 // - a frame drawn while two fingers pinch the result image, beside a frame with nothing changed;
+// - a frame with nothing changed, beside a bare Cairo paint of the selfie already at the screen's size;
 // - a drag of the density slider (30 actions, one per 60 Hz frame) against the reference server on
 //   127.0.0.1: from the last action to the moment every answer is handled and its image is on show,
 //   beside one makeover request and image download on their own.
@@ -15,6 +16,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "BarePaint.h"
 #include "ResultScene.h"
 #include "SideBySide.h"
 #include "app/AppDelegate.h"
@@ -124,6 +126,20 @@ void frameWhilePinching(benchmark::State& state) {
     state.counters["imageWidth_pt"] = screen->imageView()->frame().size.width;
 }
 BENCHMARK(frameWhilePinching)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void steadyFrameBesideBarePaint(benchmark::State& state) {
+    Scene scene("http://127.0.0.1:9");
+    openWithTwoCachedResults(scene);
+    platform::Renderer renderer;
+    renderer.render(*scene.window, kScale);
+    renderer.render(*scene.window, kScale);
+    BarePaint bare(selfiePixels(), 750, 1334);
+    besideEachOther(
+        state, "steadyFrame", "barePaint",
+        [&] { benchmark::DoNotOptimize(renderer.render(*scene.window, kScale).cairoSurface()); },
+        [&] { bare.paint(); });
+}
+BENCHMARK(steadyFrameBesideBarePaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // Runs the main loop in real time for about one frame at 60 Hz.
 void oneFrame() {

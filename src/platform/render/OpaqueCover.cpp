@@ -1,6 +1,7 @@
 #include "platform/render/OpaqueCover.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/render/ContentDrawers.h"
 #include "platform/render/LayerTransitions.h"
@@ -75,7 +76,127 @@ void visit(const UIView& view, Search& search) {
     cairo_restore(cairo);
 }
 
+struct DeviceEdges {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+
+std::optional<DeviceEdges> uprightEdges(cairo_t* cairo, const Rect& rect) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cairo, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0 || !(rect.size.width > 0) || !(rect.size.height > 0)) {
+        return std::nullopt;
+    }
+    double left = rect.minX(), top = rect.minY(), right = rect.maxX(), bottom = rect.maxY();
+    cairo_user_to_device(cairo, &left, &top);
+    cairo_user_to_device(cairo, &right, &bottom);
+    const DeviceEdges edges{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    if (!(std::isfinite(edges.left) && std::isfinite(edges.top) && std::isfinite(edges.right) &&
+          std::isfinite(edges.bottom)) ||
+        edges.right - edges.left > 1e6 || edges.bottom - edges.top > 1e6) {
+        return std::nullopt;
+    }
+    return edges;
+}
+
+DeviceRect rectBetween(double left, double top, double right, double bottom) {
+    if (!(right > left && bottom > top)) {
+        return {};
+    }
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// The pixels wholly inside the rectangle.
+DeviceRect pixelsInside(cairo_t* cairo, const Rect& rect) {
+    constexpr double kSlack = 1e-6;
+    const auto edges = uprightEdges(cairo, rect);
+    if (!edges) {
+        return {};
+    }
+    return rectBetween(std::ceil(edges->left - kSlack), std::ceil(edges->top - kSlack),
+                       std::floor(edges->right + kSlack), std::floor(edges->bottom + kSlack));
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const double left = std::max(a.minX(), b.minX());
+    const double top = std::max(a.minY(), b.minY());
+    return {left, top, std::max(0.0, std::min(a.maxX(), b.maxX()) - left),
+            std::max(0.0, std::min(a.maxY(), b.maxY()) - top)};
+}
+
 }  // namespace
+
+DeviceRect opaquelyPaintedPixels(const UIView& view, DrawContext& context) {
+    if (view.isHidden()) {
+        return {};
+    }
+    const PresentedAppearance look = presentedAppearance(view, context.now);
+    if (look.alpha < 1 || !isDrawable(look.transform) || activeTransition(view, context.now)) {
+        return {};
+    }
+    cairo_t* cairo = context.cairo;
+    cairo_save(cairo);
+    moveIntoBounds(cairo, look);
+    std::optional<Rect> painted;
+    if (look.backgroundColor.alpha >= 1 && look.cornerRadius <= 0) {
+        painted = look.bounds;
+    } else if (const auto* imageView = dynamic_cast<const UIImageView*>(&view);
+               imageView != nullptr && !(view.clipsToBounds() && look.cornerRadius > 0)) {
+        painted = opaqueImageViewContent(*imageView, look.bounds, context);
+        if (painted && view.clipsToBounds()) {
+            painted = intersection(*painted, look.bounds);
+        }
+    }
+    const DeviceRect pixels = painted ? pixelsInside(cairo, *painted) : DeviceRect{};
+    cairo_restore(cairo);
+    return pixels;
+}
+
+DeviceRect pixelAlignedRect(cairo_t* cairo, const Rect& rect) {
+    constexpr double kSlack = 1e-6;
+    const auto edges = uprightEdges(cairo, rect);
+    if (!edges) {
+        return {};
+    }
+    const auto onGrid = [](double value) { return std::abs(value - std::round(value)) < kSlack; };
+    if (!onGrid(edges->left) || !onGrid(edges->top) || !onGrid(edges->right) || !onGrid(edges->bottom)) {
+        return {};
+    }
+    return rectBetween(std::round(edges->left), std::round(edges->top), std::round(edges->right),
+                       std::round(edges->bottom));
+}
+
+std::vector<DeviceRect> uncoveredParts(const DeviceRect& whole, const std::vector<DeviceRect>& holes) {
+    std::vector<DeviceRect> parts{whole};
+    for (const DeviceRect& hole : holes) {
+        std::vector<DeviceRect> left;
+        for (const DeviceRect& part : parts) {
+            const int holeLeft = std::max(part.x, hole.x);
+            const int holeTop = std::max(part.y, hole.y);
+            const int holeRight = std::min(part.x + part.width, hole.x + hole.width);
+            const int holeBottom = std::min(part.y + part.height, hole.y + hole.height);
+            if (hole.isEmpty() || holeRight <= holeLeft || holeBottom <= holeTop) {
+                left.push_back(part);
+                continue;
+            }
+            const int partRight = part.x + part.width;
+            const int partBottom = part.y + part.height;
+            for (const DeviceRect piece : {DeviceRect{part.x, part.y, part.width, holeTop - part.y},
+                                           DeviceRect{part.x, holeBottom, part.width, partBottom - holeBottom},
+                                           DeviceRect{part.x, holeTop, holeLeft - part.x, holeBottom - holeTop},
+                                           DeviceRect{holeRight, holeTop, partRight - holeRight, holeBottom - holeTop}}) {
+                if (!piece.isEmpty()) {
+                    left.push_back(piece);
+                }
+            }
+        }
+        parts = std::move(left);
+    }
+    return parts;
+}
 
 const UIView* frontmostOpaqueCover(const UIView& root, DrawContext& context, int width, int height) {
     Search search{context, width, height};

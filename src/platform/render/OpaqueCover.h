@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/render/DeviceRegionCache.h"
 #include "platform/render/DrawContext.h"
 #include "platform/ui/UIView.h"
 
@@ -11,5 +14,17 @@ namespace platform {
 // hidden by it and need not be drawn. Null when no view is known to. The context's Cairo state
 // maps the root's superview to the device; it is left as it was found.
 const UIView* frontmostOpaqueCover(const UIView& root, DrawContext& context, int width, int height);
+
+// The device pixels the view's own drawing (its background colour, or an opaque image it shows)
+// certainly paints fully opaque, as it is presented at the context's moment; empty when none is
+// known. The context's Cairo state maps the view's superview to the device; it is left as it was.
+DeviceRect opaquelyPaintedPixels(const UIView& view, DrawContext& context);
+
+// The device pixels the rectangle covers, when its edges lie on the pixel grid of an upright
+// transform; empty otherwise.
+DeviceRect pixelAlignedRect(cairo_t* cairo, const Rect& rect);
+
+// What is left of the rectangle once the holes are cut out of it, as rectangles.
+std::vector<DeviceRect> uncoveredParts(const DeviceRect& whole, const std::vector<DeviceRect>& holes);
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "platform/render/ViewTreeDrawing.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "platform/render/LayerTransitions.h"
+#include "platform/render/OpaqueCover.h"
 #include "platform/render/PresentedAppearance.h"
 #include "platform/render/Shapes.h"
 #include "platform/render/ViewContentDrawing.h"
@@ -32,6 +35,51 @@ void drawBorder(DrawContext& context, const PresentedAppearance& look) {
     drawOutline(context, ShapeOutline::roundedRect(inset, look.cornerRadius - width / 2, width), color);
 }
 
+// The pixels of an opaque, square-cornered background on the pixel grid that no subview paints over
+// opaquely; none when it is not such a background or nothing covers it.
+std::optional<std::vector<DeviceRect>> uncoveredBackground(const UIView& view, const PresentedAppearance& look,
+                                                           DrawContext& context) {
+    if (look.backgroundColor.alpha < 1 || look.cornerRadius > 0 || context.stopAt != nullptr) {
+        return std::nullopt;
+    }
+    const DeviceRect background = pixelAlignedRect(context.cairo, look.bounds);
+    if (background.isEmpty()) {
+        return std::nullopt;
+    }
+    std::vector<DeviceRect> covered;
+    for (const auto& subview : view.subviews()) {
+        const DeviceRect painted = opaquelyPaintedPixels(*subview, context);
+        if (!painted.isEmpty()) {
+            covered.push_back(painted);
+        }
+    }
+    if (covered.empty()) {
+        return std::nullopt;
+    }
+    return uncoveredParts(background, covered);
+}
+
+// Pixels that opaque subviews paint over anyway are not filled first.
+void drawBackground(const UIView& view, const PresentedAppearance& look, DrawContext& context) {
+    const auto uncovered = uncoveredBackground(view, look, context);
+    if (!uncovered) {
+        fillRoundedRect(context, look.bounds, look.cornerRadius, look.backgroundColor);
+        return;
+    }
+    if (uncovered->empty()) {
+        return;
+    }
+    cairo_t* cairo = context.cairo;
+    cairo_save(cairo);
+    cairo_identity_matrix(cairo);
+    for (const DeviceRect& part : *uncovered) {
+        cairo_rectangle(cairo, part.x, part.y, part.width, part.height);
+    }
+    setSourceColor(cairo, look.backgroundColor);
+    cairo_fill(cairo);
+    cairo_restore(cairo);
+}
+
 bool holdsCover(const UIView& view, const UIView& cover) {
     for (auto ancestor = cover.superview(); ancestor; ancestor = ancestor->superview()) {
         if (ancestor.get() == &view) {
@@ -48,7 +96,7 @@ void drawLayer(const UIView& view, const PresentedAppearance& look, DrawContext&
     const bool beneathCover = context.cover != nullptr;
     if (!beneathCover) {
         drawContentBehindBackground(view, bounds, context);
-        fillRoundedRect(context, bounds, look.cornerRadius, look.backgroundColor);
+        drawBackground(view, look, context);
     }
     cairo_save(cairo);
     if (view.clipsToBounds()) {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -55,6 +56,18 @@ void addBarsAndText(UIWindow& window) {
     score->setText("Match 86");
     score->setTextColor(UIColor::white());
     window.addSubview(score);
+}
+
+// A white screen whose pictures may hide parts of its background, which need not be filled then.
+std::shared_ptr<UIView> whiteScreen(UIWindow& window, const Rect& frame,
+                                    const std::vector<std::shared_ptr<UIView>>& pictures) {
+    auto screen = std::make_shared<UIView>(frame);
+    screen->setBackgroundColor(UIColor::white());
+    for (const auto& picture : pictures) {
+        screen->addSubview(picture);
+    }
+    window.addSubview(screen);
+    return screen;
 }
 
 struct CoverCase {
@@ -154,6 +167,40 @@ INSTANTIATE_TEST_SUITE_P(
                       window.addSubview(outer);
                   },
                   true},
+        CoverCase{"PhotosTilingAWhiteScreen",
+                  [](UIWindow& window) {
+                      whiteScreen(window, window.bounds(),
+                                  {photoView(Rect(0, 0, 375, 547), opaquePhoto()),
+                                   photoView(Rect(0, 547, 375, 120), opaquePhoto())});
+                  },
+                  true},
+        CoverCase{"PhotoOverPartOfAWhiteScreen",
+                  [](UIWindow& window) {
+                      whiteScreen(window, window.bounds(), {photoView(Rect(20, 100, 300, 200), opaquePhoto())});
+                  },
+                  true},
+        CoverCase{"PhotoBetweenPixelsOnAWhiteScreen",
+                  [](UIWindow& window) {
+                      whiteScreen(window, window.bounds(), {photoView(Rect(20.3, 100.2, 300, 200.5), opaquePhoto())});
+                  },
+                  true},
+        CoverCase{"PhotosOnAWhiteScreenNotCoveringIt",
+                  [](UIWindow& window) {
+                      auto fitted = photoView(Rect(0, 300, 375, 367), opaquePhoto());
+                      fitted->setContentMode(UIViewContentMode::ScaleAspectFit);
+                      auto rounded = photoView(Rect(0, 0, 375, 150), opaquePhoto());
+                      rounded->setCornerRadius(30);
+                      auto faded = photoView(Rect(0, 150, 375, 150), opaquePhoto());
+                      faded->setAlpha(0.5);
+                      whiteScreen(window, window.bounds(),
+                                  {fitted, rounded, faded, photoView(Rect(0, 0, 100, 100), photoWithATranslucentCorner())});
+                  },
+                  true},
+        CoverCase{"PhotoOnAWhiteScreenBetweenPixels",
+                  [](UIWindow& window) {
+                      whiteScreen(window, Rect(0.25, 0, 375, 667), {photoView(Rect(0, 0, 375, 547), opaquePhoto())});
+                  },
+                  false},
         CoverCase{"PhotoWithTranslucentPixels",
                   [](UIWindow& window) { window.addSubview(photoView(window.bounds(), photoWithATranslucentCorner())); },
                   false},
