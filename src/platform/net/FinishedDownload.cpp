@@ -1,29 +1,25 @@
 #include "platform/net/FinishedDownload.h"
 
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/net/DownloadFile.h"
 
 namespace platform {
 
-FinishedDownload::FinishedDownload(std::string temporaryPath, std::string destination)
-    : temporaryPath_(std::move(temporaryPath)), destination_(std::move(destination)) {}
+FinishedDownload::FinishedDownload(std::string destination, dev_t device, ino_t inode)
+    : destination_(std::move(destination)), device_(device), inode_(inode) {}
 
 FinishedDownload::~FinishedDownload() {
-    if (!inPlace_) {
-        std::error_code ignored;
-        std::filesystem::remove(temporaryPath_, ignored);
+    if (kept_) {
+        return;
     }
-}
-
-std::optional<HttpError> FinishedDownload::moveIntoPlace() {
-    std::error_code error;
-    std::filesystem::rename(temporaryPath_, destination_, error);
-    if (error) {
-        return HttpError{HttpError::FileError,
-                         "Cannot put the download in place at " + destination_ + ": " + error.message()};
-    }
-    inPlace_ = true;
-    return std::nullopt;
+    downloadDiskQueue().async([destination = std::move(destination_), device = device_, inode = inode_] {
+        struct stat found {};
+        if (::stat(destination.c_str(), &found) == 0 && found.st_dev == device && found.st_ino == inode) {
+            ::unlink(destination.c_str());
+        }
+    });
 }
 
 }  // namespace platform

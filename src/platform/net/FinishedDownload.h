@@ -1,29 +1,28 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "platform/net/HttpError.h"
+#include <sys/types.h>
 
 namespace platform {
 
-// A download that has arrived in full under its temporary name. It is moved into place when its
-// request's notice runs; if that never happens (the request was cancelled in the meantime), the
-// temporary file goes when this does.
+// A download in place at its destination. Its request keeps it when the notice runs; if that never
+// happens (the request was cancelled in the meantime), the file is removed when this goes, unless
+// a later download has replaced it there.
 class FinishedDownload {
 public:
-    FinishedDownload(std::string temporaryPath, std::string destination);
+    FinishedDownload(std::string destination, dev_t device, ino_t inode);
     ~FinishedDownload();
     FinishedDownload(const FinishedDownload&) = delete;
     FinishedDownload& operator=(const FinishedDownload&) = delete;
 
-    // Replaces whatever was at the destination.
-    std::optional<HttpError> moveIntoPlace();
+    void keep() { kept_ = true; }
 
 private:
-    std::string temporaryPath_;
     std::string destination_;
-    bool inPlace_ = false;
+    dev_t device_;
+    ino_t inode_;
+    bool kept_ = false;
 };
 
 }  // namespace platform

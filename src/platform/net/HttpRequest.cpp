@@ -86,8 +86,8 @@ void HttpRequest::transferEnded(TransferOutcome outcome) {
     if (state_ != State::Running) {
         return;
     }
-    if (outcome.download && !outcome.error) {
-        outcome.error = outcome.download->moveIntoPlace();
+    if (outcome.download) {
+        outcome.download->keep();
     }
     state_ = State::Finished;
     statusCode_ = outcome.statusCode;

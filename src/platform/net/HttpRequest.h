@@ -78,9 +78,10 @@ public:
     // neither.
     void setUseCookiePersistence(bool use) { useCookies_ = use; }
     bool useCookiePersistence() const { return useCookies_; }
-    // The body goes to a temporary file beside the path as it arrives and is renamed to the path when the notice
-    // comes (whatever the status code). A failed or cancelled request leaves nothing behind, even
-    // when cancelled after the body arrived. responseData() stays empty.
+    // The body is written, off the main thread, to a temporary file beside the path as it arrives and
+    // renamed to the path before the notice comes (whatever the status code). A failed or cancelled
+    // request leaves nothing behind, even when cancelled after the body arrived. responseData() stays
+    // empty.
     void setDownloadDestinationPath(std::string path) { downloadPath_ = std::move(path); }
     const std::string& downloadDestinationPath() const { return downloadPath_; }
     void setShouldContinueWhenAppEntersBackground(bool shouldContinue) { continueInBackground_ = shouldContinue; }

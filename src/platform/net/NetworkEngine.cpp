@@ -25,7 +25,8 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // itself: curl's sockets and its timer are among what the loop polls, so a request starts and its
 // answer is handled on the main thread with no hop to another thread and back. Connections, name
 // look-ups and cookies are shared. Only what may block stays off the main thread: bodies that read
-// files are built on the global queue, and curl resolves names on threads of its own.
+// files are built on the global queue, downloads' files are written on the disk queue, and curl
+// resolves names on threads of its own.
 class NetworkEngine final : public RunLoopSource {
 public:
     static NetworkEngine& shared() {
@@ -69,6 +70,13 @@ public:
         auto found = jobs_.find(id);
         if (found != jobs_.end()) {
             releaseLater(takeJob(found).completion);
+            return;
+        }
+        // Its file is dropped, renamed into place or not, when the disk queue's answer finds no one.
+        auto finishing = finishingOnDisk_.find(id);
+        if (finishing != finishingOnDisk_.end()) {
+            releaseLater(std::move(finishing->second.completion));
+            finishingOnDisk_.erase(finishing);
         }
     }
 
@@ -115,6 +123,12 @@ private:
         TransferCompletion completion;
         std::unique_ptr<Transfer> transfer;
         bool running = false;
+    };
+
+    // A download whose answer has come and whose file the disk queue is finishing.
+    struct Finishing {
+        TransferCompletion completion;
+        TransferOutcome outcome;
     };
 
     NetworkEngine() {
@@ -267,7 +281,39 @@ private:
             curl_multi_add_handle(multi_, transfer.handle());
             return;
         }
-        complete(id, transfer.finish(result));
+        TransferOutcome outcome = transfer.finish(result);
+        std::unique_ptr<DownloadFile> file = transfer.takeDownloadFile();
+        if (!file) {
+            complete(id, std::move(outcome));
+            return;
+        }
+        // The transfer leaves the wire and frees its slot; its notice waits until the file is in
+        // place, or gone when the transfer failed.
+        Job job = takeJob(jobs_.find(id));
+        const bool failed = outcome.error.has_value();
+        finishingOnDisk_.emplace(id, Finishing{std::move(job.completion), std::move(outcome)});
+        auto done = [this, id](DownloadFile::Finished finished) { fileFinished(id, std::move(finished)); };
+        if (failed) {
+            DownloadFile::discard(std::move(file), std::move(done));
+        } else {
+            DownloadFile::finish(std::move(file), std::move(done));
+        }
+    }
+
+    // Runs in a task of its own.
+    void fileFinished(TransferId id, DownloadFile::Finished finished) {
+        auto found = finishingOnDisk_.find(id);
+        if (found == finishingOnDisk_.end()) {
+            return;
+        }
+        Finishing finishing = std::move(found->second);
+        finishingOnDisk_.erase(found);
+        if (auto* error = std::get_if<HttpError>(&finished)) {
+            finishing.outcome.error = std::move(*error);
+        } else {
+            finishing.outcome.download = std::get<std::shared_ptr<FinishedDownload>>(std::move(finished));
+        }
+        finishing.completion(std::move(finishing.outcome));
     }
 
     // Notices always come from a task of their own, never from within a start or a curl call.
@@ -322,6 +368,7 @@ private:
     std::unordered_map<TransferId, Job> startsFromOtherThreads_;
 
     std::unordered_map<TransferId, Job> jobs_;
+    std::unordered_map<TransferId, Finishing> finishingOnDisk_;
     std::unordered_map<const Transfer*, TransferId> ids_;
     // The transfers on the wire, whose time-outs the engine keeps.
     std::vector<Transfer*> running_;

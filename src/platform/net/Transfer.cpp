@@ -1,13 +1,8 @@
 #include "platform/net/Transfer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,12 +13,6 @@ namespace platform {
 namespace {
 
 constexpr long maximumRedirects = 10;
-
-// Unique per transfer, so that two requests for one destination never write into each other.
-std::string temporaryDownloadPath(const std::string& path) {
-    static std::atomic<std::uint64_t> next{0};
-    return path + "." + std::to_string(++next) + ".download";
-}
 
 bool isWebScheme(std::string_view scheme) {
     std::string lowered(scheme);
@@ -116,7 +105,6 @@ Transfer::~Transfer() {
         curl_easy_cleanup(handle_);
     }
     curl_slist_free_all(headerList_);
-    discardDownloadFile();
 }
 
 std::optional<HttpError> Transfer::prepare(std::optional<Bytes> body) {
@@ -126,9 +114,7 @@ std::optional<HttpError> Transfer::prepare(std::optional<Bytes> body) {
     }
     server_ = std::move(std::get<std::string>(server));
     body_ = std::move(body);
-    if (auto error = openDownloadFile()) {
-        return error;
-    }
+    openDownloadFile();
     setHeaders();
     return setUpHandle();
 }
@@ -146,10 +132,7 @@ std::optional<HttpError> Transfer::restart() {
     statusLine_.clear();
     headers_.clear();
     received_.clear();
-    discardDownloadFile();
-    if (auto error = openDownloadFile()) {
-        return error;
-    }
+    openDownloadFile();
     return setUpHandle();
 }
 
@@ -254,27 +237,18 @@ void Transfer::setHeaders() {
     headerList_ = curl_slist_append(headerList_, "Expect:");
 }
 
-std::optional<HttpError> Transfer::openDownloadFile() {
+void Transfer::openDownloadFile() {
     if (setup_.downloadPath.empty()) {
-        return std::nullopt;
-    }
-    downloadWriteFailed_ = false;
-    temporaryPath_ = temporaryDownloadPath(setup_.downloadPath);
-    downloadFile_ = std::fopen(temporaryPath_.c_str(), "wb");
-    if (downloadFile_ == nullptr) {
-        return HttpError{HttpError::FileError, "Cannot write " + temporaryPath_ + ": " + std::strerror(errno)};
-    }
-    return std::nullopt;
-}
-
-void Transfer::discardDownloadFile() {
-    if (downloadFile_ == nullptr) {
         return;
     }
-    std::fclose(downloadFile_);
-    downloadFile_ = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove(temporaryPath_, ignored);
+    downloadWriteFailed_ = false;
+    // The old attempt's file, if any, is discarded as the new one is made.
+    downloadFile_ = std::make_unique<DownloadFile>(setup_.downloadPath, [this] { resumeDownload(); });
+}
+
+void Transfer::resumeDownload() {
+    noteActivity();
+    curl_easy_pause(handle_, CURLPAUSE_CONT);
 }
 
 TransferOutcome Transfer::finish(CURLcode result) {
@@ -288,18 +262,6 @@ TransferOutcome Transfer::finish(CURLcode result) {
     outcome.retryCount = retryCount_;
     if (result != CURLE_OK) {
         outcome.error = errorFor(result);
-        discardDownloadFile();
-        return outcome;
-    }
-    if (downloadFile_ != nullptr) {
-        const bool closed = std::fclose(downloadFile_) == 0;
-        downloadFile_ = nullptr;
-        outcome.download =
-            std::make_shared<FinishedDownload>(temporaryPath_, setup_.downloadPath);
-        if (!closed) {
-            outcome.error = HttpError{HttpError::FileError, "Cannot write the download to " + setup_.downloadPath};
-            outcome.download.reset();
-        }
     }
     return outcome;
 }
@@ -310,7 +272,7 @@ HttpError Transfer::errorFor(CURLcode result) const {
                                                   std::to_string(setup_.maxBodyBytes) + " body bytes)"};
     }
     if (result == CURLE_WRITE_ERROR && downloadWriteFailed_) {
-        return HttpError{HttpError::FileError, "Cannot write the download to " + setup_.downloadPath};
+        return downloadFile_->failure();
     }
     std::string description = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
     return HttpError{errorCodeFor(result), std::move(description)};
@@ -340,12 +302,16 @@ std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, vo
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t length = size * count;
     transfer.noteActivity();
+    // Curl hands the same bytes again once resumed, so they are counted only then.
+    if (transfer.downloadFile_ != nullptr && transfer.downloadFile_->mustWait()) {
+        return CURL_WRITEFUNC_PAUSE;
+    }
     // The one check of the answer's size, before a byte of it is kept.
     if (!transfer.withinLimit(transfer.bodyBytes_, length, transfer.setup_.maxBodyBytes)) {
         return 0;
     }
     if (transfer.downloadFile_ != nullptr) {
-        if (std::fwrite(data, 1, length, transfer.downloadFile_) != length) {
+        if (!transfer.downloadFile_->append(std::span(data, length))) {
             transfer.downloadWriteFailed_ = true;
             return 0;
         }

@@ -3,11 +3,12 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/net/DownloadFile.h"
 #include "platform/net/TransferSetup.h"
 
 namespace platform {
@@ -45,11 +46,14 @@ public:
 
     // Collects the answer. Call it before the handle leaves its multi handle.
     TransferOutcome finish(CURLcode result);
+    // After finish: the download's file, still to be finished or discarded on the disk queue.
+    std::unique_ptr<DownloadFile> takeDownloadFile() { return std::move(downloadFile_); }
 
 private:
     std::optional<HttpError> setUpHandle();
-    std::optional<HttpError> openDownloadFile();
-    void discardDownloadFile();
+    void openDownloadFile();
+    // The disk has caught up with a download that had to pause.
+    void resumeDownload();
     void setMethodAndBody();
     void setHeaders();
     void readHeaderLine(std::string_view line);
@@ -70,8 +74,7 @@ private:
     CURL* handle_ = nullptr;
     curl_slist* headerList_ = nullptr;
     std::optional<Bytes> body_;
-    std::FILE* downloadFile_ = nullptr;
-    std::string temporaryPath_;
+    std::unique_ptr<DownloadFile> downloadFile_;
     bool downloadWriteFailed_ = false;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "platform/net/DownloadFile.h"
 #include "platform/net/HttpRequest.h"
 #include "support/TempDir.h"
 
@@ -149,6 +150,7 @@ TEST_F(CancelTest, CancelledDownloadLeavesNoFileBehind) {
     request->setDownloadDestinationPath(destination);
     auto notices = nettest::startRecorded(request);
     ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 1; }));
+    platform::downloadDiskQueue().waitUntilIdle();
     ASSERT_FALSE(std::filesystem::is_empty(folder.path()));
 
     request->cancel();

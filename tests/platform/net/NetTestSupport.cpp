@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/net/DownloadFile.h"
+
 namespace nettest {
 
 namespace {
@@ -72,6 +74,7 @@ void runOneRequestThrough(const std::string& url) {
     request->startAsynchronous();
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return ended; }, waitLimitSeconds));
     platform::RunLoop::main().runUntilIdle();
+    platform::downloadDiskQueue().waitUntilIdle();
 }
 
 void Gate::open() {

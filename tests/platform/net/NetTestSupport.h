@@ -44,7 +44,8 @@ bool serveNetworkUntilANoticeWaits();
 
 // Runs a request through the network engine and the main loop to its end. Every notice of a
 // request started and cancelled earlier has been delivered or dropped by then: notices and
-// releases are tasks of the main loop, run in order.
+// releases are tasks of the main loop, run in order. So has the file work they queued on the
+// download disk queue.
 void runOneRequestThrough(const std::string& url);
 
 // Lets server handlers hold their answer until the test lets them go (or a few seconds pass, so a
