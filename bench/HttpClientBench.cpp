@@ -1,11 +1,12 @@
 // The platform HTTP client beside plain libcurl doing the same work against the same loopback
 // server: 1000 sequential small GETs (plain: one easy handle reused) and a batch of 200 downloads to
 // files (plain: one multi handle, keeping as many transfers running at once as the platform's
-// engine).
+// engine). Each batch goes to an empty folder made, and removed with its files, outside the timing.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,7 @@ void sequentialGetsBesidePlainCurl(benchmark::State& state) {
         });
 }
 
-bool platformBatch() {
-    testsupport::TempDir folder;
+bool platformBatch(const testsupport::TempDir& folder) {
     auto queue = platform::RequestQueue::queue();
     bool done = false;
     bool failed = false;
@@ -119,8 +119,7 @@ bool platformBatch() {
     return done && !failed;
 }
 
-bool plainCurlBatch(CURLM* multi) {
-    testsupport::TempDir folder;
+bool plainCurlBatch(CURLM* multi, const testsupport::TempDir& folder) {
     std::vector<std::FILE*> files;
     bool failed = false;
     const auto addNext = [&] {
@@ -165,18 +164,20 @@ bool plainCurlBatch(CURLM* multi) {
 
 void batchDownloadBesidePlainCurl(benchmark::State& state) {
     CURLM* multi = curl_multi_init();
+    std::optional<testsupport::TempDir> folder(std::in_place);
     besideEachOther(
         state, "platform", "plainCurlMulti",
         [&] {
-            if (!platformBatch()) {
+            if (!platformBatch(*folder)) {
                 state.SkipWithError("download failed");
             }
         },
         [&] {
-            if (!plainCurlBatch(multi)) {
+            if (!plainCurlBatch(multi, *folder)) {
                 state.SkipWithError("download failed");
             }
-        });
+        },
+        [&] { folder.emplace(); });
     curl_multi_cleanup(multi);
 }
 

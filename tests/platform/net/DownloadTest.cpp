@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "platform/net/DownloadFile.h"
 #include "platform/net/HttpRequest.h"
 #include "support/TempDir.h"
 
+using platform::DownloadFile;
 using platform::HttpError;
 using platform::HttpRequest;
 using platform::RunLoop;
@@ -22,6 +30,15 @@ std::string contentsOfFile(int number) {
         contents += "file " + std::to_string(number) + " line " + std::to_string(line) + '\0' + '\n';
     }
     return contents;
+}
+
+// Bytes that differ from piece to piece, so a piece written twice or out of order shows.
+std::string patternOfSize(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t index = 0; index < size; ++index) {
+        bytes[index] = static_cast<char>((index * 31 + index / 4093) & 0xff);
+    }
+    return bytes;
 }
 
 std::string readWholeFile(const std::string& path) {
@@ -54,7 +71,49 @@ protected:
             };
             response.set_content_provider(1000, "text/plain", hangUpAfterTheStart);
         });
+        server_.server().Get(R"(/bytes/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+            const auto size = static_cast<std::size_t>(std::stoull(request.matches[1]));
+            if (size == 0) {
+                response.set_content("", "application/octet-stream");
+                return;
+            }
+            response.set_content_provider(size, "application/octet-stream",
+                                          [this, body = patternOfSize(size)](std::size_t offset, std::size_t length,
+                                                                             httplib::DataSink& sink) {
+                                              const std::size_t piece = std::min<std::size_t>(length, 64 * 1024);
+                                              sink.write(body.data() + offset, piece);
+                                              sentBytes_ = offset + piece;
+                                              return true;
+                                          });
+        });
+        // Half of the body, then nothing until the test opens the gate.
+        server_.server().Get(R"(/half-then-held/(\d+))", [this](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+            const auto size = static_cast<std::size_t>(std::stoull(request.matches[1]));
+            response.set_content_provider(size, "application/octet-stream",
+                                          [this, size, body = patternOfSize(size)](
+                                              std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                              const std::size_t half = size / 2;
+                                              if (offset >= half) {
+                                                  answerGate_.wait();
+                                              }
+                                              const std::size_t end = offset < half ? half : size;
+                                              sink.write(body.data() + offset, std::min(length, end - offset));
+                                              return true;
+                                          });
+        });
         server_.start();
+    }
+
+    void TearDown() override {
+        answerGate_.open();
+        diskGate_.open();
+        platform::downloadDiskQueue().waitUntilIdle();
+    }
+
+    // Nothing more is written to disk until diskGate_ opens.
+    void holdTheDisk() {
+        platform::downloadDiskQueue().async([this] { diskGate_.wait(); });
     }
 
     std::shared_ptr<nettest::NoticeRecorder> download(const std::string& path, const std::string& destination) {
@@ -68,6 +127,9 @@ protected:
 
     testsupport::LoopbackServer server_;
     testsupport::TempDir folder_;
+    std::atomic<std::size_t> sentBytes_{0};
+    nettest::Gate answerGate_;
+    nettest::Gate diskGate_;
 };
 
 TEST_F(DownloadTest, FiftyConcurrentDownloadsLandCompleteWithNothingLeftOver) {
@@ -125,5 +187,136 @@ TEST_F(DownloadTest, ConnectionLostMidwayFailsAndLeavesNothingBehind) {
     EXPECT_EQ(notices->failedCodes, std::vector<int>{HttpError::ConnectionFailure});
     EXPECT_TRUE(entriesOf(folder_.path()).empty());
 }
+
+class DownloadOfSize : public DownloadTest, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(DownloadOfSize, IsWholeInPlaceWhenItsNoticeComes) {
+    const std::string destination = folder_.file("whole");
+    auto request = HttpRequest::requestWithURL(server_.url("/bytes/" + std::to_string(GetParam())));
+    request->setDownloadDestinationPath(destination);
+    std::string seenAtTheNotice;
+    std::vector<std::string> entriesAtTheNotice;
+    request->setCompletionBlock([&](HttpRequest&) {
+        seenAtTheNotice = readWholeFile(destination);
+        entriesAtTheNotice = entriesOf(folder_.path());
+    });
+    auto notices = nettest::startRecorded(request);
+
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    EXPECT_EQ(notices->events, std::vector<std::string>{"finished"});
+    EXPECT_TRUE(seenAtTheNotice == patternOfSize(GetParam())) << seenAtTheNotice.size() << " bytes";
+    EXPECT_EQ(entriesAtTheNotice, std::vector<std::string>{"whole"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DownloadOfSize,
+                         testing::Values(std::size_t{0}, std::size_t{1000}, DownloadFile::kPieceBytes,
+                                         3 * DownloadFile::kPieceBytes + 17));
+
+TEST_F(DownloadTest, HeldDiskPausesALargeDownloadThatThenLandsWholeWithinItsExactLimit) {
+    const std::size_t size = 4 * DownloadFile::kMostWaitingBytes;
+    holdTheDisk();
+    auto request = HttpRequest::requestWithURL(server_.url("/bytes/" + std::to_string(size)));
+    request->setDownloadDestinationPath(folder_.file("large"));
+    request->setMaxResponseBytes(size);
+    auto notices = nettest::startRecorded(request);
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return sentBytes_ >= DownloadFile::kMostWaitingBytes; }));
+    EXPECT_EQ(notices->count(), 0u);
+
+    diskGate_.open();
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+
+    EXPECT_EQ(notices->events, std::vector<std::string>{"finished"});
+    EXPECT_TRUE(readWholeFile(folder_.file("large")) == patternOfSize(size));
+    EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"large"});
+}
+
+TEST_F(DownloadTest, CancelledMidwayLeavesTheEarlierFileAsItWasAndNothingElse) {
+    const std::size_t size = 4 * DownloadFile::kPieceBytes;
+    const std::string destination = folder_.file("kept");
+    std::ofstream(destination) << "the earlier file";
+    auto request = HttpRequest::requestWithURL(server_.url("/half-then-held/" + std::to_string(size)));
+    request->setDownloadDestinationPath(destination);
+    auto notices = nettest::startRecorded(request);
+    // Some of the body is on disk under the temporary name.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        platform::downloadDiskQueue().waitUntilIdle();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            if (entry.path() != destination && entry.file_size() > 0) {
+                return true;
+            }
+        }
+        return false;
+    }));
+
+    request->cancel();
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    nettest::runOneRequestThrough(server_.url("/files/0"));
+
+    EXPECT_EQ(notices->failedCodes, std::vector<int>{HttpError::Cancelled});
+    EXPECT_EQ(readWholeFile(destination), "the earlier file");
+    EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"kept"});
+}
+
+// Lowers the largest file this process may write, as a full disk would stop a write, until it goes.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = saved_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int);
+};
+
+struct DiskFailureCase {
+    const char* name;
+    std::size_t size;
+    // Under the test's folder; ends in "/" when a folder of that name is made there first.
+    const char* destination;
+    bool capFileSize;
+};
+
+class DownloadDiskFailure : public DownloadTest, public testing::WithParamInterface<DiskFailureCase> {};
+
+TEST_P(DownloadDiskFailure, FailsWithAFileErrorAndLeavesNothingBehind) {
+    const DiskFailureCase& failure = GetParam();
+    std::string destination = folder_.file(failure.destination);
+    if (destination.back() == '/') {
+        destination.pop_back();
+        std::filesystem::create_directory(destination);
+    }
+    const auto before = entriesOf(folder_.path());
+    std::optional<FileSizeCap> cap;
+    if (failure.capFileSize) {
+        cap.emplace(DownloadFile::kPieceBytes);
+    }
+    auto request = HttpRequest::requestWithURL(server_.url("/bytes/" + std::to_string(failure.size)));
+    request->setDownloadDestinationPath(destination);
+    auto notices = nettest::startRecorded(request);
+
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    cap.reset();
+    EXPECT_EQ(notices->failedCodes, std::vector<int>{HttpError::FileError});
+    EXPECT_EQ(entriesOf(folder_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DownloadDiskFailure,
+    testing::Values(DiskFailureCase{"SmallIntoAMissingFolder", 1000, "missing/file", false},
+                    DiskFailureCase{"LargeIntoAMissingFolder", 8 * DownloadFile::kPieceBytes, "missing/file", false},
+                    DiskFailureCase{"OntoAFolder", 1000, "folder/", false},
+                    DiskFailureCase{"PastTheLargestFileTheDiskTakes", 8 * DownloadFile::kPieceBytes, "file", true}),
+    [](const testing::TestParamInfo<DiskFailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
