@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/runtime/RunLoop.h"
+#include "platform/runtime/WriteAll.h"
 
 namespace platform {
 
@@ -19,21 +20,6 @@ namespace {
 std::string temporaryPathFor(const std::string& destination) {
     static std::atomic<std::uint64_t> next{0};
     return destination + "." + std::to_string(++next) + ".download";
-}
-
-bool writeAll(int descriptor, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/runtime/SystemLog.h"
 
-#include <cerrno>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -9,6 +8,7 @@
 
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateFormat.h"
+#include "platform/runtime/WriteAll.h"
 
 namespace platform {
 
@@ -37,19 +37,6 @@ std::string timeStamp(TimePoint time) {
     stamp.push_back(static_cast<char>('0' + fraction / 10 % 10));
     stamp.push_back(static_cast<char>('0' + fraction % 10));
     return stamp;
-}
-
-void writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 void appendEscaped(std::string& out, const char* prefix, unsigned code) {

@@ -13,27 +13,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/runtime/WriteAll.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool writeAll(int fd, const void* data, std::size_t size) {
-    const auto* cursor = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, cursor, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        cursor += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 // The rename is only durable once the folder's own entry list reaches the disk.
 void syncFolder(const std::string& folder) {
@@ -66,7 +52,7 @@ std::optional<std::string> writeTemporary(const std::string& folder, const std::
     if (fd < 0) {
         return std::nullopt;
     }
-    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, std::string_view(static_cast<const char*>(data), size)) && ::fsync(fd) == 0;
     const int writeError = errno;
     written = (::close(fd) == 0) && written;
     if (!written) {
@@ -240,7 +226,7 @@ AppendOutcome appendToExistingFile(const std::string& path, std::string_view byt
     if (fd < 0) {
         return errno == ENOENT ? AppendOutcome::NoSuchFile : AppendOutcome::Failed;
     }
-    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    const bool written = writeAll(fd, bytes);
     return (::close(fd) == 0) && written ? AppendOutcome::Appended : AppendOutcome::Failed;
 }
 
