@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/net/EasyHandles.h"
 #include "platform/net/HostSlots.h"
 #include "platform/net/Transfer.h"
 #include "platform/runtime/DispatchQueue.h"
@@ -223,7 +224,7 @@ private:
             }
             bytes = std::move(std::get<Bytes>(*body));
         }
-        job.transfer = std::make_unique<Transfer>(std::move(job.setup), share_);
+        job.transfer = std::make_unique<Transfer>(std::move(job.setup), share_, handles_);
         Transfer* raw = job.transfer.get();
         ids_.emplace(raw, id);
         if (auto error = raw->prepare(std::move(bytes))) {
@@ -362,6 +363,7 @@ private:
 
     CURLM* multi_ = nullptr;
     CURLSH* share_ = nullptr;
+    EasyHandles handles_;
     std::atomic<TransferId> lastId_{0};
 
     std::mutex mutex_;

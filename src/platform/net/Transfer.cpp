@@ -98,12 +98,11 @@ int errorCodeFor(CURLcode result) {
 
 }  // namespace
 
-Transfer::Transfer(TransferSetup setup, CURLSH* share) : setup_(std::move(setup)), share_(share) {}
+Transfer::Transfer(TransferSetup setup, CURLSH* share, EasyHandles& handles)
+    : setup_(std::move(setup)), share_(share), handles_(handles) {}
 
 Transfer::~Transfer() {
-    if (handle_ != nullptr) {
-        curl_easy_cleanup(handle_);
-    }
+    handles_.giveBack(handle_, setup_.useCookies);
     curl_slist_free_all(headerList_);
 }
 
@@ -120,7 +119,7 @@ std::optional<HttpError> Transfer::prepare(std::optional<Bytes> body) {
 }
 
 std::optional<HttpError> Transfer::restart() {
-    curl_easy_cleanup(handle_);
+    handles_.giveBack(handle_, setup_.useCookies);
     handle_ = nullptr;
     ++retryCount_;
     lastActivity_.reset();
@@ -166,7 +165,7 @@ bool Transfer::withinLimit(std::uint64_t& counted, std::uint64_t length, std::ui
 }
 
 std::optional<HttpError> Transfer::setUpHandle() {
-    handle_ = curl_easy_init();
+    handle_ = handles_.take(setup_.useCookies);
     if (handle_ == nullptr) {
         return HttpError{HttpError::Internal, "Cannot create a transfer"};
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/net/DownloadFile.h"
+#include "platform/net/EasyHandles.h"
 #include "platform/net/TransferSetup.h"
 
 namespace platform {
@@ -19,7 +20,8 @@ public:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
     // The share carries the process's cookie store; it is used only when the setup asks for cookies.
-    Transfer(TransferSetup setup, CURLSH* share);
+    // The handles are where the transfer takes its curl handle from and gives it back to.
+    Transfer(TransferSetup setup, CURLSH* share, EasyHandles& handles);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -70,6 +72,7 @@ private:
 
     TransferSetup setup_;
     CURLSH* share_;
+    EasyHandles& handles_;
     std::string server_;
     CURL* handle_ = nullptr;
     curl_slist* headerList_ = nullptr;
