@@ -2,13 +2,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 // Times a measured piece of work beside its yardstick: both in every iteration, taking turns at
 // going first, so that the load of the machine weighs on both alike. After each of the two, untimed,
 // `tidyUp` brings back the state the next one starts from. The counters give each one's mean in
-// milliseconds and the ratio measured / yardstick.
+// milliseconds and the ratio measured / yardstick; beside it, the median of each iteration's own
+// ratio, which a burst of load elsewhere on the machine during one side's turn does not sway.
 template <class Measured, class Yardstick, class TidyUp>
 void besideEachOther(benchmark::State& state, const std::string& measuredName, const std::string& yardstickName,
                      Measured measured, Yardstick yardstick, TidyUp tidyUp) {
@@ -22,21 +25,32 @@ void besideEachOther(benchmark::State& state, const std::string& measuredName, c
     };
     double measuredMilliseconds = 0;
     double yardstickMilliseconds = 0;
+    std::vector<double> ratios;
     bool measuredFirst = true;
     for (auto _ : state) {
+        double measuredTurn = 0;
+        double yardstickTurn = 0;
         if (measuredFirst) {
-            measuredMilliseconds += timed(measured);
-            yardstickMilliseconds += timed(yardstick);
+            measuredTurn = timed(measured);
+            yardstickTurn = timed(yardstick);
         } else {
-            yardstickMilliseconds += timed(yardstick);
-            measuredMilliseconds += timed(measured);
+            yardstickTurn = timed(yardstick);
+            measuredTurn = timed(measured);
         }
+        measuredMilliseconds += measuredTurn;
+        yardstickMilliseconds += yardstickTurn;
+        ratios.push_back(measuredTurn / yardstickTurn);
         measuredFirst = !measuredFirst;
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters[measuredName + "_ms"] = measuredMilliseconds / iterations;
     state.counters[yardstickName + "_ms"] = yardstickMilliseconds / iterations;
     state.counters["ratio"] = measuredMilliseconds / yardstickMilliseconds;
+    if (!ratios.empty()) {
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        state.counters["ratio_median"] = *middle;
+    }
 }
 
 template <class Measured, class Yardstick>
