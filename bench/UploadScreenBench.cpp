@@ -22,7 +22,6 @@
 #include "makeover/UploadJpeg.h"
 #include "platform/image/UIImage.h"
 #include "platform/runtime/Clock.h"
-#include "platform/runtime/DispatchQueue.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
@@ -107,8 +106,7 @@ private:
 
 // From the screen's opening to its upload's arrival at the server (the JPEG loop and the face check
 // run off the main thread while the screen opens, then the upload is sent), beside one JPEG encoding
-// of the photo at quality 1.0, the least any upload of it takes. Encodings the loop started but no
-// longer needed finish untimed between the two.
+// of the photo at quality 1.0, the least any upload of it takes.
 void uploadScreenOpeningToUploadArrival(benchmark::State& state) {
     Scene scene;
     const platform::UIImagePtr photo = phonePhoto();
@@ -124,8 +122,7 @@ void uploadScreenOpeningToUploadArrival(benchmark::State& state) {
                 state.SkipWithError("the upload did not arrive");
             }
         },
-        [&] { benchmark::DoNotOptimize(platform::UIImageJPEGRepresentation(*photo, 1.0)); },
-        [] { platform::DispatchQueue::global().waitUntilIdle(); });
+        [&] { benchmark::DoNotOptimize(platform::UIImageJPEGRepresentation(*photo, 1.0)); });
     // The timed opening runs the loop until the server counted the upload; this is the arrival.
     state.counters["lastOpeningToArrival_ms"] = toArrival;
     // How long opening the screen kept the main thread, which draws the screen, from its frames.
@@ -153,8 +150,7 @@ void uploadJpegLoopBesideOneQualityAfterTheOther(benchmark::State& state) {
                     return platform::UIImageJPEGRepresentation(*photo, quality);
                 },
                 limit));
-        },
-        [] { platform::DispatchQueue::global().waitUntilIdle(); });
+        });
     state.counters["jpegEncodings"] = encodings;
     state.counters["limit_KiB"] = static_cast<double>(limit);
     state.counters["upload_KiB"] = static_cast<double>(jpeg.size()) / 1024;

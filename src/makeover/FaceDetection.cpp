@@ -1,5 +1,9 @@
 #include "makeover/FaceDetection.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -12,16 +16,30 @@ namespace velorin {
 
 namespace {
 
+bool rowIsOpaque(const uchar* rgba, int pixels) {
+    std::uint32_t alphas = 0xFFFFFFFF;
+    for (int pixel = 0; pixel < pixels; ++pixel) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, rgba + 4 * static_cast<std::ptrdiff_t>(pixel), sizeof word);
+        alphas &= word;
+    }
+    std::uint8_t bytes[sizeof alphas];
+    std::memcpy(bytes, &alphas, sizeof alphas);
+    return bytes[3] == 255;
+}
+
+// Rows are looked at side by side: a 12-megapixel photo is a memory-bound scan that one core takes
+// several milliseconds over.
 bool isOpaque(const cv::Mat& rgba) {
-    for (int row = 0; row < rgba.rows; ++row) {
-        const cv::Vec4b* pixel = rgba.ptr<cv::Vec4b>(row);
-        for (int column = 0; column < rgba.cols; ++column) {
-            if (pixel[column][3] != 255) {
-                return false;
+    std::atomic<bool> opaque = true;
+    cv::parallel_for_(cv::Range(0, rgba.rows), [&](const cv::Range& rows) {
+        for (int row = rows.start; row < rows.end && opaque; ++row) {
+            if (!rowIsOpaque(rgba.ptr(row), rgba.cols)) {
+                opaque = false;
             }
         }
-    }
-    return true;
+    });
+    return opaque;
 }
 
 // Opaque photos, nearly every camera picture, are drawn unchanged and need no copy.

@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
-#include "platform/runtime/DispatchQueue.h"
 
 namespace velorin {
 namespace {
@@ -16,7 +16,7 @@ bool tooLarge(const platform::Bytes& bytes, std::int64_t limitKilobytes) {
     return static_cast<std::uint64_t>(bytes.size() / 1024) > static_cast<std::uint64_t>(limitKilobytes);
 }
 
-// The encodings of one upload, shared by the caller and its helpers, which may outlive the call.
+// The encodings of one upload, shared by the caller and its helpers.
 class Candidates {
 public:
     Candidates(JpegEncoder encode, std::int64_t limitKilobytes)
@@ -76,18 +76,25 @@ std::vector<float> uploadJpegQualities() {
 }
 
 platform::Bytes jpegForUpload(const JpegEncoder& encode, std::int64_t limitKilobytes, std::size_t helpers) {
-    const auto candidates = std::make_shared<Candidates>(encode, limitKilobytes);
+    Candidates candidates(encode, limitKilobytes);
+    std::vector<std::jthread> helping;
+    helping.reserve(helpers);
     for (std::size_t helper = 0; helper < helpers; ++helper) {
-        platform::DispatchQueue::global().async([candidates] { candidates->encodeWhileNeeded(); });
+        try {
+            helping.emplace_back([&candidates] { candidates.encodeWhileNeeded(); });
+        } catch (const std::system_error&) {
+            break;  // Fewer helpers take longer, with the same result.
+        }
     }
-    candidates->encodeWhileNeeded();
-    return candidates->chosen();
+    candidates.encodeWhileNeeded();
+    // The helpers are joined as `helping` goes, before the candidates they share.
+    return candidates.chosen();
 }
 
 platform::Bytes jpegForUpload(const platform::UIImage& photo, std::int64_t limitKilobytes) {
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     const std::size_t helpers = std::min(cores, uploadJpegQualities().size()) - 1;
-    return jpegForUpload([photo](double quality) { return platform::UIImageJPEGRepresentation(photo, quality); },
+    return jpegForUpload([&photo](double quality) { return platform::UIImageJPEGRepresentation(photo, quality); },
                          limitKilobytes, helpers);
 }
 

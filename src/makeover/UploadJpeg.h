@@ -25,15 +25,14 @@ std::vector<float> uploadJpegQualities();
 // encoding counts as empty bytes.
 //
 // With no helpers the qualities are encoded one after the other on the caller's thread, each only
-// when the one before is too large. With helpers, that many tasks of the global queue take the
-// next quality beside the caller, so later qualities are encoded while earlier ones are, and a
-// quality beyond one that fits is not started; the result is the same bytes. The encoder is then
-// called from several threads at once and may still run, for a quality no longer needed, after
-// the call returns: it must own what it encodes.
+// when the one before is too large. With helpers, that many threads of their own take the next
+// quality beside the caller, so later qualities are encoded while earlier ones are, and a quality
+// beyond one that fits is not started; the result is the same bytes. The encoder is then called
+// from several threads at once. The call returns once every encoding it started has ended.
 platform::Bytes jpegForUpload(const JpegEncoder& encode, std::int64_t limitKilobytes, std::size_t helpers = 0);
 
-// The same with UIImageJPEGRepresentation of a copy of `photo` that shares its pixels, with as
-// many helpers as the machine has further cores.
+// The same with UIImageJPEGRepresentation of `photo`, with as many helpers as the machine has
+// further cores (the global queue's few workers would leave most of them idle).
 platform::Bytes jpegForUpload(const platform::UIImage& photo, std::int64_t limitKilobytes);
 
 }  // namespace velorin

@@ -8,8 +8,8 @@
 namespace velorin {
 namespace {
 
-// A thread of its own rather than one of the global queue, whose few workers encode the loop's
-// qualities beside it.
+// A thread of its own: a preparation can take a second on a busy machine, and the global queue's
+// few workers serve short tasks of every screen.
 platform::DispatchQueue& preparationQueue() {
     static platform::DispatchQueue queue("upload preparation");
     return queue;

@@ -21,8 +21,8 @@ struct PreparedUpload {
 
 // The JPEG loop and the face check of a photo, run off the main thread so that the screen keeps
 // drawing meanwhile: preparations run one at a time on a thread of their own (the loop's encodings
-// spread over the global queue, the detection over OpenCV's threads), and each hands its result to
-// the main run loop. An abandoned preparation skips the face check when it has not begun and hands
+// spread over helper threads, the detection over OpenCV's), and each hands its result to the main
+// run loop. An abandoned preparation skips the face check when it has not begun and hands
 // nothing over.
 class UploadPreparation {
 public:

@@ -22,6 +22,22 @@ TEST(CreateIplImageFromUIImage, GivesBGRWithColoursPremultipliedByAlpha) {
     EXPECT_EQ(bgr.at<cv::Vec3b>(0, 1), cv::Vec3b(25, 50, 100));
 }
 
+class CreateIplImageTranslucentPixel : public testing::TestWithParam<cv::Point> {};
+
+TEST_P(CreateIplImageTranslucentPixel, IsPremultipliedWhereverItLies) {
+    cv::Mat rgba(1200, 901, CV_8UC4, cv::Scalar(200, 100, 50, 255));
+    rgba.at<cv::Vec4b>(GetParam()) = {200, 100, 50, 128};
+
+    const cv::Mat bgr = FaceDetection().CreateIplImageFromUIImage(*UIImage::imageWithPixels(rgba));
+
+    ASSERT_EQ(bgr.size(), rgba.size());
+    EXPECT_EQ(bgr.at<cv::Vec3b>(GetParam()), cv::Vec3b(25, 50, 100));
+    EXPECT_EQ(bgr.at<cv::Vec3b>(600, 450), cv::Vec3b(50, 100, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, CreateIplImageTranslucentPixel,
+                         testing::Values(cv::Point(0, 0), cv::Point(900, 599), cv::Point(900, 1199)));
+
 struct DrawnSizeCase {
     const char* name;
     cv::Size pixels;
