@@ -1,11 +1,11 @@
 #include "platform/audio/AudioOutput.h"
 
-#include <SDL.h>
-
 #include <mutex>
 #include <string>
 
+#include "modules/DesktopMediaModule.h"
 #include "platform/audio/AudioPlayer.h"
+#include "platform/audio/SoundModule.h"
 #include "platform/runtime/SystemLog.h"
 
 namespace platform {
@@ -21,11 +21,13 @@ OutputState state = OutputState::NotTried;
 bool audioOutputStarted() {
     std::lock_guard lock(stateMutex);
     if (state == OutputState::NotTried) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        static auto* const start = soundModule().function<decltype(velorinStartAudio)>("velorinStartAudio");
+        char error[256] = "the audio module is missing";
+        if (start != nullptr && start(error, sizeof error)) {
             state = OutputState::Started;
         } else {
             state = OutputState::Unavailable;
-            systemLog(std::string("audio: no audio driver (") + SDL_GetError() + "); sounds play silently");
+            systemLog(std::string("audio: no audio driver (") + error + "); sounds play silently");
         }
     }
     return state == OutputState::Started;
@@ -34,7 +36,8 @@ bool audioOutputStarted() {
 void resetAudioOutputForTesting() {
     std::lock_guard lock(stateMutex);
     if (state == OutputState::Started) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        static auto* const stop = soundModule().function<decltype(velorinStopAudio)>("velorinStopAudio");
+        stop();
     }
     state = OutputState::NotTried;
 }

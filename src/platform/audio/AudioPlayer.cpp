@@ -1,14 +1,14 @@
 #include "platform/audio/AudioPlayer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "modules/DesktopMediaModule.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/SoundModule.h"
 #include "platform/audio/SoundFile.h"
 #include "platform/runtime/SystemLog.h"
 
@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 // Short enough that a sound starts promptly, long enough not to starve on a busy machine.
-constexpr Uint16 kOutputBufferFrames = 1024;
+constexpr int kOutputBufferFrames = 1024;
 
 float gainForVolume(float volume) {
     return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
@@ -32,7 +32,7 @@ struct AudioPlayer::Playback {
     bool prepared = false;
     float volume = 1.0f;
     int numberOfLoops = 0;
-    SDL_AudioDeviceID device = 0;
+    std::uint32_t device = 0;
 
     // Read by the output's thread while a device is open.
     std::atomic<float> gain{1.0f};
@@ -70,7 +70,7 @@ struct AudioPlayer::Playback {
         std::fill(out + written * channels, out + frames * channels, std::int16_t{0});
     }
 
-    static void fillOutput(void* userdata, Uint8* stream, int length) {
+    static void fillOutput(void* userdata, unsigned char* stream, int length) {
         auto* playback = static_cast<Playback*>(userdata);
         const auto frames =
             static_cast<std::size_t>(length) / (sizeof(std::int16_t) * static_cast<std::size_t>(playback->sound.channels));
@@ -111,24 +111,20 @@ bool AudioPlayer::play() {
     if (!audioOutputStarted()) {
         return false;
     }
-    SDL_AudioSpec desired{};
-    desired.freq = playback_->sound.sampleRate;
-    desired.format = AUDIO_S16SYS;
-    desired.channels = static_cast<Uint8>(playback_->sound.channels);
-    desired.samples = kOutputBufferFrames;
-    desired.callback = &Playback::fillOutput;
-    desired.userdata = playback_.get();
-    // No format changes allowed: SDL converts to whatever the hardware wants behind the device.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &desired, nullptr, 0);
-    if (device == 0) {
-        systemLog(std::string("audio: no output device (") + SDL_GetError() + "); playing silently");
-        return false;
-    }
-    playback_->device = device;
+    static auto* const open = soundModule().function<decltype(velorinOpenAudioOutput)>("velorinOpenAudioOutput");
+    // The output's thread may ask for samples as soon as the device is open.
     playback_->nextFrame = 0;
     playback_->loopsLeft = playback_->numberOfLoops;
     playback_->playing = true;
-    SDL_PauseAudioDevice(device, 0);
+    char error[256] = "the audio module is missing";
+    const std::uint32_t device = open == nullptr ? 0 : open(playback_->sound.sampleRate, playback_->sound.channels, kOutputBufferFrames,
+                                      &Playback::fillOutput, playback_.get(), error, sizeof error);
+    if (device == 0) {
+        playback_->playing = false;
+        systemLog(std::string("audio: no output device (") + error + "); playing silently");
+        return false;
+    }
+    playback_->device = device;
     return true;
 }
 
@@ -140,7 +136,8 @@ void AudioPlayer::stop() {
 
 void AudioPlayer::closeOutput() {
     if (playback_->device != 0) {
-        SDL_CloseAudioDevice(playback_->device);
+        static auto* const close = soundModule().function<decltype(velorinCloseAudioOutput)>("velorinCloseAudioOutput");
+        close(playback_->device);
         playback_->device = 0;
     }
 }

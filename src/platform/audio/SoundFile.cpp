@@ -1,44 +1,16 @@
 #include "platform/audio/SoundFile.h"
 
-#include <sndfile.h>
-
-#include <algorithm>
+#include "modules/DesktopMediaModule.h"
+#include "platform/audio/SoundModule.h"
 
 namespace platform {
 
-namespace {
-
-// Read a piece at a time: the frame count in a file's header is only a claim.
-constexpr sf_count_t kFramesPerRead = 4096;
-
-}  // namespace
-
 std::optional<DecodedSound> decodeSoundFile(const std::string& path) {
-    // libsndfile reads the format fields of the info when opening for reading: they must be zero.
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-        sf_close(file);
-        return std::nullopt;
-    }
+    static auto* const decode = soundModule().function<decltype(velorinDecodeSoundFile)>("velorinDecodeSoundFile");
     DecodedSound sound;
-    sound.channels = info.channels;
-    sound.sampleRate = info.samplerate;
-    const auto channels = static_cast<std::size_t>(info.channels);
-    std::vector<std::int16_t> piece(static_cast<std::size_t>(kFramesPerRead) * channels);
-    while (sound.samples.size() / channels < kMaxSoundFrames) {
-        const sf_count_t framesRead = sf_readf_short(file, piece.data(), kFramesPerRead);
-        if (framesRead <= 0) {
-            break;
-        }
-        const std::size_t room = (kMaxSoundFrames - sound.samples.size() / channels) * channels;
-        const std::size_t samples = std::min(static_cast<std::size_t>(framesRead) * channels, room);
-        sound.samples.insert(sound.samples.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(samples));
+    if (decode == nullptr || !decode(path.c_str(), &sound)) {
+        return std::nullopt;
     }
-    sf_close(file);
     return sound;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/host/DesktopHost.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -54,66 +52,51 @@ Point DesktopHost::pointOf(int x, int y) const {
     return {x * options_.screenSize.width / window_->width(), y * options_.screenSize.height / window_->height()};
 }
 
-void DesktopHost::handle(const SDL_Event& event) {
+void DesktopHost::handle(const DesktopEvent& event) {
+    UIApplication& application = UIApplication::sharedApplication();
     const auto keyWindow = UIWindow::keyWindow();
-    switch (event.type) {
-    case SDL_QUIT:
+    switch (event.kind) {
+    case DesktopEventKind::Quit:
         closed_ = true;
         return;
-    case SDL_WINDOWEVENT:
-        handleWindowEvent(event.window.event);
-        return;
-    case SDL_MOUSEBUTTONDOWN:
-        if (keyWindow && event.button.button == SDL_BUTTON_LEFT) {
-            mouse_.press(*keyWindow, pointOf(event.button.x, event.button.y), (SDL_GetModState() & KMOD_CTRL) != 0);
-        }
-        return;
-    case SDL_MOUSEMOTION:
-        if (keyWindow) {
-            mouse_.drag(*keyWindow, pointOf(event.motion.x, event.motion.y));
-        }
-        return;
-    case SDL_MOUSEBUTTONUP:
-        if (keyWindow && event.button.button == SDL_BUTTON_LEFT) {
-            mouse_.release(*keyWindow, pointOf(event.button.x, event.button.y));
-        }
-        return;
-    case SDL_MOUSEWHEEL:
-        if (keyWindow) {
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            const double clicks = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-            mouse_.wheel(*keyWindow, pointOf(x, y), clicks, (SDL_GetModState() & KMOD_SHIFT) != 0);
-        }
-        return;
-    default:
-        return;
-    }
-}
-
-// The desktop window's life is the app's: the focus makes it active, minimising sends it to the
-// background, restoring brings it back.
-void DesktopHost::handleWindowEvent(std::uint8_t windowEvent) {
-    UIApplication& application = UIApplication::sharedApplication();
-    switch (windowEvent) {
-    case SDL_WINDOWEVENT_EXPOSED:
+    // The desktop window's life is the app's: the focus makes it active, minimising sends it to
+    // the background, restoring brings it back.
+    case DesktopEventKind::Exposed:
         lastDrawnVersion_.reset();
         return;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case DesktopEventKind::FocusGained:
         application.becomeActive();
         return;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case DesktopEventKind::FocusLost:
         application.resignActive();
         return;
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
+    case DesktopEventKind::Hidden:
         application.enterBackground();
         return;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
+    case DesktopEventKind::Shown:
         application.enterForeground();
         return;
-    default:
+    case DesktopEventKind::Press:
+        if (keyWindow) {
+            mouse_.press(*keyWindow, pointOf(event.x, event.y), event.control);
+        }
+        return;
+    case DesktopEventKind::Drag:
+        if (keyWindow) {
+            mouse_.drag(*keyWindow, pointOf(event.x, event.y));
+        }
+        return;
+    case DesktopEventKind::Release:
+        if (keyWindow) {
+            mouse_.release(*keyWindow, pointOf(event.x, event.y));
+        }
+        return;
+    case DesktopEventKind::Wheel:
+        if (keyWindow) {
+            mouse_.wheel(*keyWindow, pointOf(event.x, event.y), event.clicks, event.shift);
+        }
+        return;
+    case DesktopEventKind::Other:
         return;
     }
 }
@@ -143,7 +126,7 @@ bool DesktopHost::step(int waitMilliseconds) {
     if (!window_ || closed_) {
         return false;
     }
-    const auto handler = [this](const SDL_Event& event) { handle(event); };
+    const auto handler = [this](const DesktopEvent& event) { handle(event); };
     // The network is driven from the run loop's own wait, on its sockets: while it is at work the
     // loop waits there, and desktop events are looked at every few milliseconds.
     if (waitMilliseconds > 0 && RunLoop::main().sourcesAreWaiting()) {

@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "modules/DesktopMediaModule.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/MouseTouches.h"
 #include "platform/render/Renderer.h"
 #include "platform/runtime/Clock.h"
 #include "platform/ui/UIWindow.h"
-
-union SDL_Event;
 
 namespace platform {
 
@@ -54,8 +53,7 @@ public:
     int framesPresented() const { return framesPresented_; }
 
 private:
-    void handle(const SDL_Event& event);
-    void handleWindowEvent(std::uint8_t windowEvent);
+    void handle(const DesktopEvent& event);
     Point pointOf(int x, int y) const;
     void presentIfNeeded();
 

@@ -1,58 +1,61 @@
 #include "platform/host/SdlWindow.h"
 
-#include <SDL.h>
+#include "platform/runtime/LoadableModule.h"
 
 namespace platform {
+namespace {
+
+LoadableModule& windowModule() {
+    static LoadableModule module(VELORIN_DESKTOP_MEDIA_MODULE, "show the desktop window");
+    return module;
+}
+
+template <class Entry>
+Entry* entry(const char* name) {
+    return windowModule().function<Entry>(name);
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    auto* const openWindow = entry<decltype(velorinOpenWindow)>("velorinOpenWindow");
+    if (openWindow == nullptr) {
+        error = "the desktop window's module cannot be loaded";
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    char reason[256] = "";
+    void* window = openWindow(title.c_str(), width, height, reason, sizeof reason);
     if (window == nullptr) {
-        error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = reason;
         return nullptr;
     }
     return std::unique_ptr<SdlWindow>(new SdlWindow(window, width, height));
 }
 
 SdlWindow::~SdlWindow() {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    entry<decltype(velorinCloseWindow)>("velorinCloseWindow")(window_);
 }
 
-std::uint32_t SdlWindow::id() const { return SDL_GetWindowID(window_); }
+std::uint32_t SdlWindow::id() const {
+    return entry<decltype(velorinWindowId)>("velorinWindowId")(window_);
+}
 
 void SdlWindow::present(const RenderSurface& frame) {
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (target == nullptr || !frame.isValid()) {
-        return;
+    static auto* const presentFrame = entry<decltype(velorinPresentFrame)>("velorinPresentFrame");
+    if (frame.isValid()) {
+        presentFrame(window_, frame.data(), frame.width(), frame.height(), frame.stride());
     }
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(frame.data()), frame.width(),
-                                                             frame.height(), 32, frame.stride(), SDL_PIXELFORMAT_ARGB8888);
-    if (source == nullptr) {
-        return;
-    }
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    if (source->w == target->w && source->h == target->h) {
-        SDL_BlitSurface(source, nullptr, target, nullptr);
-    } else {
-        SDL_BlitScaled(source, nullptr, target, nullptr);
-    }
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window_);
 }
 
-void SdlWindow::pumpEvents(int waitMilliseconds, const std::function<void(const SDL_Event&)>& handle) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, waitMilliseconds) == 0) {
+void SdlWindow::pumpEvents(int waitMilliseconds, const std::function<void(const DesktopEvent&)>& handle) {
+    static auto* const nextEvent = entry<decltype(velorinNextDesktopEvent)>("velorinNextDesktopEvent");
+    DesktopEvent event;
+    if (!nextEvent(waitMilliseconds, &event)) {
         return;
     }
     do {
         handle(event);
-    } while (SDL_PollEvent(&event) != 0);
+    } while (nextEvent(-1, &event));
 }
 
 }  // namespace platform
