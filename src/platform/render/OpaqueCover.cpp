@@ -184,10 +184,11 @@ std::vector<DeviceRect> uncoveredParts(const DeviceRect& whole, const std::vecto
             }
             const int partRight = part.x + part.width;
             const int partBottom = part.y + part.height;
+            const int middle = holeBottom - holeTop;
             for (const DeviceRect piece : {DeviceRect{part.x, part.y, part.width, holeTop - part.y},
                                            DeviceRect{part.x, holeBottom, part.width, partBottom - holeBottom},
-                                           DeviceRect{part.x, holeTop, holeLeft - part.x, holeBottom - holeTop},
-                                           DeviceRect{holeRight, holeTop, partRight - holeRight, holeBottom - holeTop}}) {
+                                           DeviceRect{part.x, holeTop, holeLeft - part.x, middle},
+                                           DeviceRect{holeRight, holeTop, partRight - holeRight, middle}}) {
                 if (!piece.isEmpty()) {
                     left.push_back(piece);
                 }

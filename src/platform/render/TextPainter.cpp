@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include <pango/pangocairo.h>
 
@@ -198,9 +200,6 @@ TextPainter::CachedLayout& TextPainter::fittedLayout(const std::string& text, co
         PangoRectangle logical;
         pango_layout_get_extents(cached.layout, nullptr, &logical);
         cached.textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
-        const PangoLayoutLine* line = pango_layout_get_line_readonly(cached.layout, 0);
-        cached.singleRun = pango_layout_get_line_count(cached.layout) == 1 && line != nullptr &&
-                           line->runs != nullptr && line->runs->next == nullptr;
     }
     cached.lastUsedFrame = frame_;
     return cached;
@@ -223,11 +222,73 @@ void TextPainter::draw(cairo_t* cairo, const std::string& text, const TextStyle&
     cairo_restore(cairo);
 }
 
-// Cairo sets each glyph on whole device pixels and blends the run's coverage in one go, so the
-// text drawn alone onto clear pixels, by the same transform, and blended where it belongs is the
-// text drawn there. A clip that is not a device rectangle would cut it otherwise.
+namespace {
+
+// The device pixels around an area of a layout drawn at `origin` (Pango units from its top left),
+// with a margin for the glyphs' antialiasing and hinting.
+std::optional<DeviceRect> deviceBox(const cairo_matrix_t& matrix, Point origin, const PangoRectangle& area,
+                                    int margin) {
+    constexpr double kLargestSide = 8192;
+    const double left = origin.x + static_cast<double>(area.x) / PANGO_SCALE;
+    const double top = origin.y + static_cast<double>(area.y) / PANGO_SCALE;
+    const double xs[] = {left, left + static_cast<double>(area.width) / PANGO_SCALE};
+    const double ys[] = {top, top + static_cast<double>(area.height) / PANGO_SCALE};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const double x : xs) {
+        for (const double y : ys) {
+            double dx = x, dy = y;
+            cairo_matrix_transform_point(&matrix, &dx, &dy);
+            minX = std::min(minX, dx);
+            maxX = std::max(maxX, dx);
+            minY = std::min(minY, dy);
+            maxY = std::max(maxY, dy);
+        }
+    }
+    if (!(maxX - minX < kLargestSide && maxY - minY < kLargestSide)) {
+        return std::nullopt;
+    }
+    const int x = static_cast<int>(std::floor(minX)) - margin;
+    const int y = static_cast<int>(std::floor(minY)) - margin;
+    return DeviceRect{x, y, static_cast<int>(std::ceil(maxX)) + margin - x,
+                      static_cast<int>(std::ceil(maxY)) + margin - y};
+}
+
+bool overlap(const DeviceRect& a, const DeviceRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Pango hands each run of the text (a stretch in one font and colour) to Cairo on its own, and
+// Cairo blends a pixel inked by two runs twice: a picture of the whole text draws as they do only
+// when no pixel is near two runs.
+bool runsKeepApart(PangoLayout* layout, const cairo_matrix_t& matrix, Point origin) {
+    constexpr int kMargin = 2;
+    std::vector<DeviceRect> inked;
+    PangoLayoutIter* runs = pango_layout_get_iter(layout);
+    bool apart = true;
+    do {
+        if (pango_layout_iter_get_run_readonly(runs) == nullptr) {
+            continue;
+        }
+        PangoRectangle ink;
+        pango_layout_iter_get_run_extents(runs, &ink, nullptr);
+        const auto box = deviceBox(matrix, origin, ink, kMargin);
+        apart = box && std::none_of(inked.begin(), inked.end(),
+                                    [&](const DeviceRect& other) { return overlap(*box, other); });
+        if (box) {
+            inked.push_back(*box);
+        }
+    } while (apart && pango_layout_iter_next_run(runs));
+    pango_layout_iter_free(runs);
+    return apart;
+}
+
+}  // namespace
+
+// Cairo sets each glyph on whole device pixels and blends each run's coverage in one go, so text
+// whose runs keep apart, drawn alone onto clear pixels by the same transform and blended where it
+// belongs, is the text drawn there. A clip that is not a device rectangle would cut it otherwise.
 bool TextPainter::drawPicture(cairo_t* cairo, CachedLayout& cached, Point origin) {
-    if (!cached.singleRun || cairo_get_operator(cairo) != CAIRO_OPERATOR_OVER) {
+    if (cairo_get_operator(cairo) != CAIRO_OPERATOR_OVER) {
         return false;
     }
     cairo_matrix_t matrix;
@@ -236,13 +297,18 @@ bool TextPainter::drawPicture(cairo_t* cairo, CachedLayout& cached, Point origin
     if (placement != cached.placement) {
         cairo_surface_destroy(cached.picture);
         cached.picture = nullptr;
+        cached.pictureRefused = false;
         cached.placement = placement;
         cached.placedFrame = frame_;
         return false;
     }
     const bool settled = cached.picture != nullptr || cached.placedFrame + 1 == frame_;
     cached.placedFrame = frame_;
-    if (!settled || (cached.picture == nullptr && !makePicture(cached, matrix, origin))) {
+    if (!settled || cached.pictureRefused) {
+        return false;
+    }
+    if (cached.picture == nullptr && !makePicture(cached, matrix, origin)) {
+        cached.pictureRefused = true;
         return false;
     }
     const DeviceRect bounds{cached.pictureX, cached.pictureY, cairo_image_surface_get_width(cached.picture),
@@ -261,31 +327,16 @@ bool TextPainter::drawPicture(cairo_t* cairo, CachedLayout& cached, Point origin
 
 bool TextPainter::makePicture(CachedLayout& cached, const cairo_matrix_t& matrix, Point origin) {
     constexpr int kMargin = 2;
-    constexpr int kLargestSide = 8192;
-    PangoRectangle ink;
-    pango_layout_get_extents(cached.layout, &ink, nullptr);
-    const double left = origin.x + static_cast<double>(ink.x) / PANGO_SCALE;
-    const double top = origin.y + static_cast<double>(ink.y) / PANGO_SCALE;
-    const double xs[] = {left, left + static_cast<double>(ink.width) / PANGO_SCALE};
-    const double ys[] = {top, top + static_cast<double>(ink.height) / PANGO_SCALE};
-    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const double x : xs) {
-        for (const double y : ys) {
-            double dx = x, dy = y;
-            cairo_matrix_transform_point(&matrix, &dx, &dy);
-            minX = std::min(minX, dx);
-            maxX = std::max(maxX, dx);
-            minY = std::min(minY, dy);
-            maxY = std::max(maxY, dy);
-        }
-    }
-    if (!(maxX - minX < kLargestSide && maxY - minY < kLargestSide)) {
+    if (!runsKeepApart(cached.layout, matrix, origin)) {
         return false;
     }
-    const int x = static_cast<int>(std::floor(minX)) - kMargin;
-    const int y = static_cast<int>(std::floor(minY)) - kMargin;
-    const int width = static_cast<int>(std::ceil(maxX)) + kMargin - x;
-    const int height = static_cast<int>(std::ceil(maxY)) + kMargin - y;
+    PangoRectangle ink;
+    pango_layout_get_extents(cached.layout, &ink, nullptr);
+    const auto box = deviceBox(matrix, origin, ink, kMargin);
+    if (!box) {
+        return false;
+    }
+    const int x = box->x, y = box->y, width = box->width, height = box->height;
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(picture);

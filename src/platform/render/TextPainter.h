@@ -69,8 +69,6 @@ private:
     struct CachedLayout {
         PangoLayout* layout = nullptr;
         double textHeight = 0;
-        // Drawn with a single call to Cairo, so a picture of it composites as it draws.
-        bool singleRun = false;
         std::uint64_t lastUsedFrame = 0;
         // The text drawn at its last placement, once it was drawn there in two frames running.
         Placement placement{};
@@ -78,6 +76,8 @@ private:
         cairo_surface_t* picture = nullptr;
         int pictureX = 0;
         int pictureY = 0;
+        // A picture at this placement would not draw as Pango does.
+        bool pictureRefused = false;
     };
     static constexpr std::uint64_t kFramesKeptUnused = 120;
 

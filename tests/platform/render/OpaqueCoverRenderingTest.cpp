@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       rounded->setCornerRadius(30);
                       auto faded = photoView(Rect(0, 150, 375, 150), opaquePhoto());
                       faded->setAlpha(0.5);
-                      whiteScreen(window, window.bounds(),
-                                  {fitted, rounded, faded, photoView(Rect(0, 0, 100, 100), photoWithATranslucentCorner())});
+                      auto seeThrough = photoView(Rect(0, 0, 100, 100), photoWithATranslucentCorner());
+                      whiteScreen(window, window.bounds(), {fitted, rounded, faded, seeThrough});
                   },
                   true},
         CoverCase{"PhotoOnAWhiteScreenBetweenPixels",

@@ -59,6 +59,10 @@ void addShapesAndText(UIView& parent) {
     parent.addSubview(std::make_shared<UISwitch>(Rect(240, 100, 51, 31)));
     parent.addSubview(label(Rect(20, 160, 200, 30), "Match 86"));
     parent.addSubview(label(Rect(20, 190, 200, 30), "分享 Share 中文abc"));
+    parent.addSubview(label(Rect(220, 160, 150, 30), "分享 Share"));
+    auto lines = label(Rect(220, 190, 120, 60), "Tap a brow to adjust its colour");
+    lines->setNumberOfLines(0);
+    parent.addSubview(lines);
 }
 
 struct SteadyCase {
@@ -69,7 +73,9 @@ struct SteadyCase {
 void PrintTo(const SteadyCase& c, std::ostream* out) { *out << c.name; }
 
 // A new renderer draws every shape and text afresh.
-cv::Mat drawnAfresh(UIWindow& window, double scale = testing::Frame::kScale) { return renderWindowToRGBA(window, scale); }
+cv::Mat drawnAfresh(UIWindow& window, double scale = testing::Frame::kScale) {
+    return renderWindowToRGBA(window, scale);
+}
 
 class SteadyFrames : public testing::RenderTest, public ::testing::WithParamInterface<SteadyCase> {};
 
@@ -93,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, SteadyFrames,
     ::testing::Values(
         SteadyCase{"OnTheWindow", [](UIWindow& window) { addShapesAndText(window); }},
-        SteadyCase{"AtAFractionOfAPixel", [](UIWindow& window) { addShapesAndText(*holder(window, Rect(0.3, 0.7, 375, 400))); }},
+        SteadyCase{"AtAFractionOfAPixel",
+                   [](UIWindow& window) { addShapesAndText(*holder(window, Rect(0.3, 0.7, 375, 400))); }},
         SteadyCase{"InAParentClippingOnPixels",
                    [](UIWindow& window) {
                        auto parent = holder(window, Rect(0, 0, 200, 300));
@@ -130,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                        UIApplication::sharedApplication().setStatusBarHidden(false);
                        addShapesAndText(window);
                    }},
-        SteadyCase{"PartlyOffScreen", [](UIWindow& window) { addShapesAndText(*holder(window, Rect(-60, -45, 375, 400))); }}));
+        SteadyCase{"PartlyOffScreen",
+                   [](UIWindow& window) { addShapesAndText(*holder(window, Rect(-60, -45, 375, 400))); }}));
 
 struct ChangeCase {
     const char* name;
@@ -165,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"TextColour", [](UIView& screen) { firstLabel(screen).setTextColor(UIColor::rgba(0, 1, 1, 0.8)); }},
         ChangeCase{"Font", [](UIView& screen) { firstLabel(screen).setFont(UIFont::boldSystemFontOfSize(19)); }},
         ChangeCase{"LabelFrame", [](UIView& screen) { firstLabel(screen).setFrame(Rect(23.5, 161, 150, 30)); }},
-        ChangeCase{"FillColour", [](UIView& screen) { subview(screen, 0).setBackgroundColor(UIColor::rgba(1, 0, 0, 0.5)); }},
+        ChangeCase{"FillColour",
+                   [](UIView& screen) { subview(screen, 0).setBackgroundColor(UIColor::rgba(1, 0, 0, 0.5)); }},
         ChangeCase{"BorderColour", [](UIView& screen) { subview(screen, 1).setBorderColor(UIColor::black()); }},
         ChangeCase{"BorderWidth", [](UIView& screen) { subview(screen, 0).setBorderWidth(3); }},
         ChangeCase{"CornerRadius", [](UIView& screen) { subview(screen, 0).setCornerRadius(5); }},
