@@ -30,6 +30,32 @@ DeviceRect deviceRectOf(cairo_t* cairo, double x, double y, double width, double
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
+DeviceRect devicePixelsAround(const cairo_matrix_t& matrix, double x, double y, double width, double height,
+                              int margin) {
+    constexpr double kLargestSide = 1 << 20;
+    const double xs[] = {x, x + width};
+    const double ys[] = {y, y + height};
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const double cornerX : xs) {
+        for (const double cornerY : ys) {
+            double dx = cornerX, dy = cornerY;
+            cairo_matrix_transform_point(&matrix, &dx, &dy);
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+        }
+    }
+    if (!(right - left < kLargestSide && bottom - top < kLargestSide && std::abs(left) < kLargestSide &&
+          std::abs(top) < kLargestSide)) {
+        return {};
+    }
+    const int pixelLeft = static_cast<int>(std::floor(left)) - margin;
+    const int pixelTop = static_cast<int>(std::floor(top)) - margin;
+    return {pixelLeft, pixelTop, static_cast<int>(std::ceil(right)) + margin - pixelLeft,
+            static_cast<int>(std::ceil(bottom)) + margin - pixelTop};
+}
+
 std::optional<DeviceRect> pixelAlignedClip(cairo_t* cairo) {
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cairo);
     std::optional<DeviceRect> clip;

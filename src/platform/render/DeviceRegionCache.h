@@ -24,6 +24,11 @@ struct DeviceRect {
 // the target surface.
 DeviceRect deviceRectOf(cairo_t* cairo, double x, double y, double width, double height);
 
+// The device pixels around a user-space rectangle under the matrix, `margin` pixels wider on every
+// side, not limited to any target; empty when it is not a number or absurdly large.
+DeviceRect devicePixelsAround(const cairo_matrix_t& matrix, double x, double y, double width, double height,
+                              int margin);
+
 // The Cairo state's clip as one rectangle on the device pixel grid (the whole target when nothing
 // clips); none when it is anything else, such as a rounded clip or one between pixels.
 std::optional<DeviceRect> pixelAlignedClip(cairo_t* cairo);

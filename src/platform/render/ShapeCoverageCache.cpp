@@ -50,26 +50,8 @@ DeviceRect coverageBounds(const ShapeOutline& outline, const cairo_matrix_t& mat
                                 2 * outline.radius, 2 * outline.radius)
                          : outline.rect;
     const double half = std::max(0.0, outline.lineWidth / 2);
-    const double xs[] = {box.minX() - half, box.maxX() + half};
-    const double ys[] = {box.minY() - half, box.maxY() + half};
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (const double x : xs) {
-        for (const double y : ys) {
-            double dx = x, dy = y;
-            cairo_matrix_transform_point(&matrix, &dx, &dy);
-            left = std::min(left, dx);
-            right = std::max(right, dx);
-            top = std::min(top, dy);
-            bottom = std::max(bottom, dy);
-        }
-    }
-    if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom)) ||
-        right - left > 1e6 || bottom - top > 1e6) {
-        return {};
-    }
-    const int x = static_cast<int>(std::floor(left)) - kMargin;
-    const int y = static_cast<int>(std::floor(top)) - kMargin;
-    return {x, y, static_cast<int>(std::ceil(right)) + kMargin - x, static_cast<int>(std::ceil(bottom)) + kMargin - y};
+    return devicePixelsAround(matrix, box.minX() - half, box.minY() - half, box.size.width + 2 * half,
+                              box.size.height + 2 * half, kMargin);
 }
 
 // The outline's coverage, drawn by Cairo with the frame's own matrix: the mask's offset moves the

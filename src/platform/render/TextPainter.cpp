@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include <pango/pangocairo.h>
@@ -226,31 +225,11 @@ namespace {
 
 // The device pixels around an area of a layout drawn at `origin` (Pango units from its top left),
 // with a margin for the glyphs' antialiasing and hinting.
-std::optional<DeviceRect> deviceBox(const cairo_matrix_t& matrix, Point origin, const PangoRectangle& area,
-                                    int margin) {
-    constexpr double kLargestSide = 8192;
-    const double left = origin.x + static_cast<double>(area.x) / PANGO_SCALE;
-    const double top = origin.y + static_cast<double>(area.y) / PANGO_SCALE;
-    const double xs[] = {left, left + static_cast<double>(area.width) / PANGO_SCALE};
-    const double ys[] = {top, top + static_cast<double>(area.height) / PANGO_SCALE};
-    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (const double x : xs) {
-        for (const double y : ys) {
-            double dx = x, dy = y;
-            cairo_matrix_transform_point(&matrix, &dx, &dy);
-            minX = std::min(minX, dx);
-            maxX = std::max(maxX, dx);
-            minY = std::min(minY, dy);
-            maxY = std::max(maxY, dy);
-        }
-    }
-    if (!(maxX - minX < kLargestSide && maxY - minY < kLargestSide)) {
-        return std::nullopt;
-    }
-    const int x = static_cast<int>(std::floor(minX)) - margin;
-    const int y = static_cast<int>(std::floor(minY)) - margin;
-    return DeviceRect{x, y, static_cast<int>(std::ceil(maxX)) + margin - x,
-                      static_cast<int>(std::ceil(maxY)) + margin - y};
+DeviceRect deviceBox(const cairo_matrix_t& matrix, Point origin, const PangoRectangle& area, int margin) {
+    return devicePixelsAround(matrix, origin.x + static_cast<double>(area.x) / PANGO_SCALE,
+                              origin.y + static_cast<double>(area.y) / PANGO_SCALE,
+                              static_cast<double>(area.width) / PANGO_SCALE,
+                              static_cast<double>(area.height) / PANGO_SCALE, margin);
 }
 
 bool overlap(const DeviceRect& a, const DeviceRect& b) {
@@ -271,12 +250,10 @@ bool runsKeepApart(PangoLayout* layout, const cairo_matrix_t& matrix, Point orig
         }
         PangoRectangle ink;
         pango_layout_iter_get_run_extents(runs, &ink, nullptr);
-        const auto box = deviceBox(matrix, origin, ink, kMargin);
-        apart = box && std::none_of(inked.begin(), inked.end(),
-                                    [&](const DeviceRect& other) { return overlap(*box, other); });
-        if (box) {
-            inked.push_back(*box);
-        }
+        const DeviceRect box = deviceBox(matrix, origin, ink, kMargin);
+        apart = !box.isEmpty() && std::none_of(inked.begin(), inked.end(),
+                                               [&](const DeviceRect& other) { return overlap(box, other); });
+        inked.push_back(box);
     } while (apart && pango_layout_iter_next_run(runs));
     pango_layout_iter_free(runs);
     return apart;
@@ -332,11 +309,12 @@ bool TextPainter::makePicture(CachedLayout& cached, const cairo_matrix_t& matrix
     }
     PangoRectangle ink;
     pango_layout_get_extents(cached.layout, &ink, nullptr);
-    const auto box = deviceBox(matrix, origin, ink, kMargin);
-    if (!box) {
+    constexpr int kLargestSide = 4096;
+    const DeviceRect box = deviceBox(matrix, origin, ink, kMargin);
+    if (box.isEmpty() || box.width > kLargestSide || box.height > kLargestSide) {
         return false;
     }
-    const int x = box->x, y = box->y, width = box->width, height = box->height;
+    const int x = box.x, y = box.y, width = box.width, height = box.height;
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(picture);
