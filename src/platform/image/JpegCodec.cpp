@@ -1,7 +1,9 @@
 #include "platform/image/JpegCodec.h"
 
+#include <cstddef>
 #include <memory>
 
+#include <opencv2/core/utility.hpp>
 #include <turbojpeg.h>
 
 #include "platform/image/ImageDimensions.h"
@@ -45,12 +47,30 @@ bool holdsInks(std::span<const std::uint8_t> jpeg) {
     return frame && frame->payload.size() >= 6 && frame->payload[5] == 4;
 }
 
+// Each 4 KiB page of fresh memory costs its first writer a page fault: for a 12-megapixel photo,
+// more time than the decoding itself takes on its one thread. Large pictures have their pages
+// touched side by side first.
+void touchPagesSideBySide(cv::Mat& pixels) {
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kSideBySideFrom = 4u << 20;
+    const std::size_t bytes = pixels.total() * pixels.elemSize();
+    if (bytes < kSideBySideFrom || !pixels.isContinuous()) {
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, static_cast<int>((bytes + kPage - 1) / kPage)), [&pixels](const cv::Range& pages) {
+        for (int page = pages.start; page < pages.end; ++page) {
+            pixels.data[static_cast<std::size_t>(page) * kPage] = 0;
+        }
+    });
+}
+
 // The size is the caller's, read from the same frame header as libjpeg reads it.
 cv::Mat decodedPixels(tjhandle handle, std::span<const std::uint8_t> jpeg, PixelSize size, int reduction) {
     const tjscalingfactor factor{1, reduction};
     const bool inks = holdsInks(jpeg);
     cv::Mat pixels(TJSCALED(static_cast<int>(size.height), factor), TJSCALED(static_cast<int>(size.width), factor),
                    CV_8UC4);
+    touchPagesSideBySide(pixels);
     const int result = tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels.data, pixels.cols,
                                      static_cast<int>(pixels.step), pixels.rows, inks ? TJPF_CMYK : TJPF_RGBA,
                                      TJFLAG_LIMITSCANS);
