@@ -232,14 +232,17 @@ private:
             return;
         }
         if (slots_.take(raw->server(), id)) {
-            run(job);
+            run(id, job);
         }
     }
 
-    void run(Job& job) {
+    void run(TransferId id, Job& job) {
         job.running = true;
         running_.push_back(job.transfer.get());
-        job.transfer->attemptStarts();
+        if (auto error = job.transfer->start()) {
+            complete(id, outcomeWithError(std::move(*error), 0));
+            return;
+        }
         curl_multi_add_handle(multi_, job.transfer->handle());
     }
 
@@ -344,12 +347,12 @@ private:
             return job;
         }
         running_.erase(std::find(running_.begin(), running_.end(), job.transfer.get()));
-        // No handle when a retry could not be set up.
+        // No handle when an attempt could not be set up.
         if (job.transfer->handle() != nullptr) {
             curl_multi_remove_handle(multi_, job.transfer->handle());
         }
         if (auto next = slots_.release(job.transfer->server())) {
-            run(jobs_.at(*next));
+            run(*next, jobs_.at(*next));
         }
         return job;
     }

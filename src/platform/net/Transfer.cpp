@@ -113,8 +113,12 @@ std::optional<HttpError> Transfer::prepare(std::optional<Bytes> body) {
     }
     server_ = std::move(std::get<std::string>(server));
     body_ = std::move(body);
-    openDownloadFile();
     setHeaders();
+    return std::nullopt;
+}
+
+std::optional<HttpError> Transfer::start() {
+    openDownloadFile();
     return setUpHandle();
 }
 

@@ -26,11 +26,12 @@ public:
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    // Checks the address, takes the body already built, opens the download file and sets up the
-    // handle. An error here ends the request before anything goes on the wire.
+    // Checks the address and takes the body already built. An error here ends the request before
+    // anything goes on the wire.
     std::optional<HttpError> prepare(std::optional<Bytes> body);
-    // The attempt's ceiling counts from here: the transfer has its turn on the wire.
-    void attemptStarts() { attemptStart_ = std::chrono::steady_clock::now(); }
+    // The transfer has its turn on the wire: makes the download file and sets up the handle, and
+    // the attempt's ceiling counts from here. A transfer waiting for its turn holds neither.
+    std::optional<HttpError> start();
     CURL* handle() const { return handle_; }
     // "scheme://host:port" of the URL, once prepared.
     const std::string& server() const { return server_; }

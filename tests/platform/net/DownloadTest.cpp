@@ -257,6 +257,29 @@ TEST_F(DownloadTest, CancelledMidwayLeavesTheEarlierFileAsItWasAndNothingElse) {
     EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"kept"});
 }
 
+TEST_F(DownloadTest, DownloadsWaitingForTheirTurnHoldNoFileUntilTheyStart) {
+    // One more than a server is given at once.
+    const int count = 7;
+    const std::string path = "/half-then-held/" + std::to_string(2 * DownloadFile::kPieceBytes);
+    auto notices = std::make_shared<nettest::NoticeRecorder>();
+    for (int number = 0; number < count; ++number) {
+        auto request = HttpRequest::requestWithURL(server_.url(path));
+        request->setDownloadDestinationPath(folder_.file("file" + std::to_string(number)));
+        request->setDelegate(notices);
+        request->startAsynchronous();
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([this] {
+        platform::downloadDiskQueue().waitUntilIdle();
+        return entriesOf(folder_.path()).size() >= count - 1;
+    }));
+    EXPECT_EQ(entriesOf(folder_.path()).size(), static_cast<std::size_t>(count - 1));
+
+    answerGate_.open();
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices, count));
+    EXPECT_EQ(notices->events, std::vector<std::string>(count, "finished"));
+    EXPECT_EQ(entriesOf(folder_.path()).size(), static_cast<std::size_t>(count));
+}
+
 // Lowers the largest file this process may write, as a full disk would stop a write, until it goes.
 class FileSizeCap {
 public:
