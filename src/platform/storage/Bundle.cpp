@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "platform/storage/FileSystem.h"
@@ -18,12 +17,8 @@ namespace {
 // Real sub-folders only: a symlinked folder could lead outside the bundle or back into itself.
 std::vector<std::string> sortedSubfolders(const std::string& folder) {
     std::vector<std::string> subfolders;
-    for (const std::string& name : listDirectory(folder).value_or(std::vector<std::string>{})) {
-        std::error_code error;
-        const std::string path = joinPath(folder, name);
-        if (fs::symlink_status(path, error).type() == fs::file_type::directory) {
-            subfolders.push_back(path);
-        }
+    for (const std::string& name : listRealSubfolders(folder).value_or(std::vector<std::string>{})) {
+        subfolders.push_back(joinPath(folder, name));
     }
     std::sort(subfolders.begin(), subfolders.end());
     return subfolders;

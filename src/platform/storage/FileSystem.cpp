@@ -236,7 +236,11 @@ bool removeItem(const std::string& path) {
     return !error && removed > 0;
 }
 
-std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+namespace {
+
+// The names of the folder's entries that `keep` takes, in the order the file system gives them.
+template <class Keep>
+std::optional<std::vector<std::string>> listEntries(const std::string& path, const Keep& keep) {
     DIR* folder = ::opendir(path.c_str());
     if (folder == nullptr) {
         return std::nullopt;
@@ -249,7 +253,7 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
             break;
         }
         const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
+        if (name != "." && name != ".." && keep(*folder, *entry)) {
             names.emplace_back(name);
         }
     }
@@ -259,6 +263,23 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
         return std::nullopt;
     }
     return names;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+    return listEntries(path, [](DIR&, const dirent&) { return true; });
+}
+
+// The listing says what each entry is on most file systems; the others answer one look at it.
+std::optional<std::vector<std::string>> listRealSubfolders(const std::string& path) {
+    return listEntries(path, [](DIR& folder, const dirent& entry) {
+        if (entry.d_type != DT_UNKNOWN) {
+            return entry.d_type == DT_DIR;
+        }
+        struct stat status {};
+        return ::fstatat(::dirfd(&folder), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+    });
 }
 
 bool staysInsideFolder(std::string_view relativeName) {

@@ -36,6 +36,8 @@ AppendOutcome appendToExistingFile(const std::string& path, std::string_view byt
 bool removeItem(const std::string& path);
 // Entry names of a folder in the order the file system gives them; nothing when it cannot be listed.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path);
+// The names of a folder's sub-folders, those that are no symbolic link, in the same order.
+std::optional<std::vector<std::string>> listRealSubfolders(const std::string& path);
 std::string joinPath(const std::string& folder, const std::string& name);
 // Whether a relative name ("img/a.png") stays inside the folder it is joined to: not empty, not
 // absolute and without a ".." part. Links inside the folder are not looked at.

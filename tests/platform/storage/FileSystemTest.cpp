@@ -172,6 +172,23 @@ TEST(FileSystem, ListingNamesEntriesWithoutDotEntries) {
     EXPECT_EQ(sortedListing(dir.path()), (std::vector<std::string>{".hidden", "b.txt", "folder"}));
 }
 
+TEST(FileSystem, RealSubfoldersLeaveOutFilesAndSymbolicLinksEvenToFolders) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(platform::createDirectories(dir.file("folder/inner")));
+    ASSERT_TRUE(platform::createDirectories(dir.file(".hidden folder")));
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("plain"), std::string_view("x")));
+    ASSERT_EQ(::symlink(dir.file("folder").c_str(), dir.file("linked folder").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("plain").c_str(), dir.file("linked file").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("missing").c_str(), dir.file("dangling").c_str()), 0);
+
+    auto names = platform::listRealSubfolders(dir.path()).value_or(std::vector<std::string>{"<unlistable>"});
+    std::sort(names.begin(), names.end());
+
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden folder", "folder"}));
+    EXPECT_EQ(platform::listRealSubfolders(dir.file("missing")), std::nullopt);
+    EXPECT_EQ(platform::listRealSubfolders(dir.file("plain")), std::nullopt);
+}
+
 TEST(FileSystem, ListingAMissingFolderOrAFileYieldsNothing) {
     testsupport::TempDir dir;
     ASSERT_TRUE(platform::writeFileAtomically(dir.file("plain"), std::string_view("x")));
