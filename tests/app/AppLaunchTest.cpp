@@ -148,14 +148,14 @@ TEST(ProgramUsage, HelpListsTheAppsCommandsTheMakeoverAmongThem) {
 }
 
 // What only some screens need (the face check, the camera's face landmarks, the QR reader, the rarer
-// picture formats, the desktop window and sound) is opened by them when first needed: the dynamic
-// linker neither maps nor relocates it at the program's start.
+// picture formats, the desktop window and sound, the session's keyring) is opened by them when
+// first needed: the dynamic linker neither maps nor relocates it at the program's start.
 TEST(ProgramStart, LoadsNoLibraryThatOnlySomeScreensNeed) {
     const std::string loaded = outputOf("--headless --exit-after-launch", "LD_TRACE_LOADED_OBJECTS=1");
 
     ASSERT_NE(loaded.find("libopencv_core"), std::string::npos) << loaded;
-    for (const char* library : {"libopencv_objdetect", "libopencv_dnn", "libprotobuf", "libdlib",
-                                "libZXing", "libopencv_imgcodecs", "libSDL2", "libsndfile", "libpulse"}) {
+    for (const char* library : {"libopencv_objdetect", "libopencv_dnn", "libprotobuf", "libdlib", "libZXing",
+                                "libopencv_imgcodecs", "libSDL2", "libsndfile", "libpulse", "libsecret", "libgcrypt"}) {
         EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at the start:\n" << loaded;
     }
 }

@@ -1,27 +1,20 @@
 #include "platform/clients/SecretServiceKeychain.h"
 
-#include <libsecret/secret.h>
-
 #include <cstdlib>
 #include <filesystem>
 
+#include "modules/SecretServiceModule.h"
+#include "platform/runtime/LoadableModule.h"
 #include "platform/runtime/SystemLog.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
-constexpr int kBusCallTimeoutMilliseconds = 5000;
-
-const SecretSchema* keychainSchema() {
-    static const SecretSchema schema = {"org.velorin.Keychain",
-                                        SECRET_SCHEMA_NONE,
-                                        {{"access-group", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"identifier", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &schema;
+// libsecret and GIO are opened the first time the session has a bus to ask.
+LoadableModule& secretServiceModule() {
+    static LoadableModule module(VELORIN_SECRET_SERVICE_MODULE, "use the Secret Service");
+    return module;
 }
 
 // Without an address or the session's standard socket there is no bus to ask, and GLib would try
@@ -35,35 +28,17 @@ bool sessionBusIsNamed() {
     return runtime != nullptr && *runtime != '\0' && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
-// Only a service that already runs: activating one could put an unlock prompt in front of the user.
 bool serviceIsRunning() {
     if (!sessionBusIsNamed()) {
         return false;
     }
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) {
-        g_clear_error(&error);
-        return false;
-    }
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", kSecretServiceName), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, kBusCallTimeoutMilliseconds, nullptr, &error);
-    gboolean owned = FALSE;
-    if (reply != nullptr) {
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-    }
-    g_clear_error(&error);
-    g_object_unref(bus);
-    return owned == TRUE;
+    auto* const running = secretServiceModule().function<decltype(velorinSecretServiceRunning)>(
+        "velorinSecretServiceRunning");
+    return running != nullptr && running();
 }
 
-void logFailure(const char* what, GError* error) {
-    systemLog(std::string("keychain: the Secret Service cannot ") + what + ": " +
-              (error != nullptr && error->message != nullptr ? error->message : "unknown error"));
-    g_clear_error(&error);
+void logFailure(const char* what, const std::string& failure) {
+    systemLog(std::string("keychain: the Secret Service cannot ") + what + ": " + failure);
 }
 
 }  // namespace
@@ -74,34 +49,25 @@ bool SecretServiceKeychain::isAvailable() {
 }
 
 std::optional<std::string> SecretServiceKeychain::lookup(std::string_view accessGroup, std::string_view identifier) {
-    const std::string group(accessGroup);
-    const std::string name(identifier);
-    GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(keychainSchema(), nullptr, &error, "access-group", group.c_str(),
-                                              "identifier", name.c_str(), nullptr);
-    if (error != nullptr) {
-        logFailure("read an entry", error);
+    static auto* const lookUp = secretServiceModule().function<decltype(velorinLookUpSecret)>("velorinLookUpSecret");
+    std::optional<std::string> text;
+    std::string failure = "the module is missing";
+    if (lookUp == nullptr ||
+        !lookUp(std::string(accessGroup).c_str(), std::string(identifier).c_str(), &text, &failure)) {
+        logFailure("read an entry", failure);
         return std::nullopt;
     }
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string value(text);
-    secret_password_free(text);
-    return value;
+    return text;
 }
 
 bool SecretServiceKeychain::store(std::string_view accessGroup, std::string_view identifier, std::string_view text) {
-    const std::string group(accessGroup);
+    static auto* const store = secretServiceModule().function<decltype(velorinStoreSecret)>("velorinStoreSecret");
     const std::string name(identifier);
-    const std::string value(text);
     const std::string label = "Velorin " + name;
-    GError* error = nullptr;
-    const gboolean stored =
-        secret_password_store_sync(keychainSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                   &error, "access-group", group.c_str(), "identifier", name.c_str(), nullptr);
-    if (!stored) {
-        logFailure("store an entry", error);
+    std::string failure = "the module is missing";
+    if (store == nullptr || !store(std::string(accessGroup).c_str(), name.c_str(), label.c_str(),
+                                   std::string(text).c_str(), &failure)) {
+        logFailure("store an entry", failure);
         return false;
     }
     return true;
