@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/runtime/DispatchQueue.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/Bundle.h"
 
@@ -16,6 +17,10 @@ std::unique_ptr<platform::ObjectCascade>& loadedClassifier() {
     return classifier;
 }
 
+std::optional<std::string> classifierPath() {
+    return platform::Bundle::main().pathForResource("haarcascade_frontalface_alt", "xml");
+}
+
 }  // namespace
 
 std::unique_lock<std::mutex> holdSharedFaceClassifier() {
@@ -26,8 +31,7 @@ std::unique_lock<std::mutex> holdSharedFaceClassifier() {
 platform::ObjectCascade* sharedFaceClassifier() {
     std::unique_ptr<platform::ObjectCascade>& classifier = loadedClassifier();
     if (!classifier) {
-        const std::optional<std::string> path =
-            platform::Bundle::main().pathForResource("haarcascade_frontalface_alt", "xml");
+        const std::optional<std::string> path = classifierPath();
         if (!path) {
             platform::systemLog("RROR: Could not load classifier cascade");
             return nullptr;
@@ -35,6 +39,16 @@ platform::ObjectCascade* sharedFaceClassifier() {
         classifier = platform::loadObjectCascade(*path);
     }
     return classifier.get();
+}
+
+void loadSharedFaceClassifierAhead() {
+    if (!classifierPath()) {
+        return;
+    }
+    platform::DispatchQueue::global().async([] {
+        const std::unique_lock hold = holdSharedFaceClassifier();
+        sharedFaceClassifier();
+    });
 }
 
 void forgetSharedFaceClassifierForTesting() {

@@ -18,6 +18,10 @@ platform::ObjectCascade* sharedFaceClassifier();
 // The right to load and use the shared classifier, which serves one thread at a time.
 std::unique_lock<std::mutex> holdSharedFaceClassifier();
 
+// Loads the classifier on the global queue, so that a check about to need it finds it read. Only
+// when its resource is there, as the check itself writes the log line for a missing one.
+void loadSharedFaceClassifierAhead();
+
 // Forgets the loaded classifier, so that the next call reads the resource again.
 void forgetSharedFaceClassifierForTesting();
 

@@ -1,5 +1,6 @@
 #include "makeover/UploadPreparation.h"
 
+#include "makeover/FaceClassifier.h"
 #include "makeover/FaceDetection.h"
 #include "makeover/UploadJpeg.h"
 #include "platform/runtime/DispatchQueue.h"
@@ -41,6 +42,8 @@ void UploadPreparation::abandonAndWait() {
 }
 
 PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const {
+    // The classifier's first reading (its library opened, its file parsed) overlaps the encoding.
+    loadSharedFaceClassifierAhead();
     PreparedUpload prepared;
     prepared.jpeg = photo ? jpegForUpload(*photo, limitKilobytes) : platform::Bytes{};
     if (abandoned_) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,8 @@
 #include "makeover/UploadPreparation.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/runtime/SystemLog.h"
+#include "platform/storage/Bundle.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/UIButton.h"
@@ -368,6 +372,21 @@ TEST_F(UploadScreen, PhotoWithoutAFaceSendsNothingAndTheAlertGoesBackToTheCamera
     EXPECT_EQ(topScreen(), camera);
     roundTripThroughTheMainLoop();
     EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(UploadScreen, WithoutItsClassifierTheScreenShowsTheFaceAlertLogsOnceAndSendsNothing) {
+    std::filesystem::remove(platform::Bundle::main().resourcePath() + "/haarcascade_frontalface_alt.xml");
+    velorin::forgetSharedFaceClassifierForTesting();
+    const platform::SystemLogCapture log;
+
+    openUploadScreen();
+
+    ASSERT_TRUE(waitFor([this] { return alert().has_value(); }));
+    EXPECT_EQ(alert()->title, "人脸图像不清晰");
+    roundTripThroughTheMainLoop();
+    EXPECT_TRUE(server.received().empty());
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "RROR: Could not load classifier cascade"), 1);
 }
 
 // Holds the shared face classifier on a thread of its own until let go, ten seconds at most, so that
