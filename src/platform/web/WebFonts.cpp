@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -57,6 +58,33 @@ double toPoints(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
 }
 
+// The height in pixels of a letter's ink, as a layout of the letter alone places it on its
+// baseline. Found without a layout: a layout also asks each of its fonts for its line height in the
+// text's language, which makes Pango lay out sample texts in fonts of their own, costs more than
+// the rest together and moves no ink.
+int letterInkPixelHeight(PangoContext* context, const PangoFontDescription* description, const char* letter) {
+    const int length = static_cast<int>(std::strlen(letter));
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_desc_new(description));
+    GList* items = pango_itemize(context, letter, 0, length, attributes, nullptr);
+    pango_attr_list_unref(attributes);
+    PangoRectangle ink{};
+    if (items != nullptr) {
+        auto* item = static_cast<PangoItem*>(items->data);
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        pango_shape_with_flags(letter + item->offset, item->length, letter, length, &item->analysis, glyphs,
+                               PANGO_SHAPE_ROUND_POSITIONS);
+        PangoRectangle logical{};
+        pango_glyph_string_extents(glyphs, item->analysis.font, &ink, &logical);
+        pango_glyph_string_free(glyphs);
+        // The line's baseline lies its logical ascent below the layout's top.
+        ink.y -= logical.y;
+    }
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    pango_extents_to_pixels(&ink, nullptr);
+    return ink.height;
+}
+
 }  // namespace
 
 WebFonts::WebFonts() {
@@ -95,12 +123,11 @@ WebFont* WebFonts::create(const std::string& families, int size, int weight, boo
         std::max(1.0, toPoints(pango_font_metrics_get_strikethrough_thickness(pangoMetrics)));
     pango_font_metrics_unref(pangoMetrics);
 
-    PangoRectangle ink;
-    pango_layout_get_pixel_extents(layoutFor(*font, "x"), &ink, nullptr);
+    const int xHeight = letterInkPixelHeight(context_, font->description, "x");
     metrics.ascent = font->ascent;
     metrics.descent = font->descent;
     metrics.height = font->ascent + font->descent;
-    metrics.x_height = ink.height > 0 ? ink.height : font->ascent / 2;
+    metrics.x_height = xHeight > 0 ? xHeight : font->ascent / 2;
     metrics.draw_spaces = (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough |
                                          litehtml::font_decoration_overline)) != 0;
     return font;

@@ -38,6 +38,8 @@ public:
     void destroy(WebFont* font);
 
     int textWidth(WebFont& font, const char* text);
+    // The Pango context the fonts are measured in.
+    PangoContext* context() const { return context_; }
     void drawText(cairo_t* cairo, WebFont& font, const char* text, litehtml::web_color color,
                   const litehtml::position& box);
 
