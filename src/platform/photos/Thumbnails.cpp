@@ -50,8 +50,10 @@ std::optional<Bytes> makeThumbnailJpeg(const std::string& path) {
 }
 
 ThumbnailCache& ThumbnailCache::shared() {
-    static ThumbnailCache cache;
-    return cache;
+    // Never destroyed: a task of the global queue may still be making a thumbnail while the
+    // process exits.
+    static auto* cache = new ThumbnailCache;
+    return *cache;
 }
 
 std::optional<Bytes> ThumbnailCache::thumbnailJpeg(const PhotoFile& photo) {

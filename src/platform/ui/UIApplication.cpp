@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/image/PhotoAlbum.h"
+#include "platform/runtime/DispatchQueue.h"
 #include "platform/runtime/ProgramLauncher.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/UserDefaults.h"
@@ -120,6 +121,8 @@ void terminateApplication() {
         }
         window->setRootViewController(nullptr);
     }
+    // The background tasks end while the process's statics they use are all there.
+    DispatchQueue::global().waitUntilIdle();
     RunLoop::main().reset();
 }
 

@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "ScreenTestSupport.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/UserDefaults.h"
+#include "platform/runtime/DispatchQueue.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/ui/UIApplication.h"
 #include "support/TempDir.h"
@@ -72,6 +75,28 @@ TEST_F(UIApplicationTest, TerminationTakesTheScreensOffTheWindowAndDropsTheWorkS
     EXPECT_FALSE(root->isAppearing());
     EXPECT_EQ(window->rootViewController(), nullptr);
     EXPECT_FALSE(ran);
+}
+
+// Lets the background work go on only once the application is told it ends.
+class TerminationGate : public UIApplicationDelegate {
+public:
+    void willTerminate(UIApplication&) override { opened.set_value(); }
+    std::promise<void> opened;
+};
+
+TEST_F(UIApplicationTest, TerminationWaitsForTheGlobalQueuesTasksToEnd) {
+    const auto delegate = std::make_shared<TerminationGate>();
+    application.setDelegate(delegate);
+    std::atomic<bool> ended = false;
+    DispatchQueue::global().async([opened = delegate->opened.get_future().share(), &ended] {
+        opened.wait();
+        ended = true;
+    });
+
+    terminateApplication();
+
+    EXPECT_TRUE(ended);
+    DispatchQueue::global().waitUntilIdle();
 }
 
 TEST_F(UIApplicationTest, StatusBarHiddenStateKeepsTheLastAnimation) {
