@@ -12,7 +12,6 @@
 #include "makeover/MakeoverRequests.h"
 #include "makeover/ResultViewController.h"
 #include "makeover/UploadAnswer.h"
-#include "makeover/UploadJpeg.h"
 #include "makeover/UploadPreparation.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/runtime/SystemLog.h"
