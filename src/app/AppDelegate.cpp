@@ -4,6 +4,7 @@
 #include "diagnostics/LogWithJson.h"
 #include "home/WebViewController.h"
 #include "identity/CommunityLoginViewController.h"
+#include "makeover/UploadPreparation.h"
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/clients/ClientSettings.h"
 #include "platform/clients/CommunityClient.h"
@@ -110,6 +111,8 @@ void AppDelegate::didBecomeActive(platform::UIApplication& /*application*/) {
 
 void AppDelegate::willTerminate(platform::UIApplication& /*application*/) {
     LogWithJson::actionToLog("State:Terminate");
+    // An upload's preparation still running ends before the process's teardown can run beside it.
+    UploadPreparation::abandonAllAndWait();
 }
 
 }  // namespace velorin

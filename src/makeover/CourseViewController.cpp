@@ -43,11 +43,10 @@ const platform::ActionTable<CourseViewController>& courseActions() {
 
 }  // namespace
 
-// A check still running ends before its screen goes, so that the end of the process never runs beside
-// it; by the time a screen left with the retake button goes, its check has mostly ended.
+// The check still running is given up, not waited for: the main thread keeps drawing while it ends.
 CourseViewController::~CourseViewController() {
     if (preparation_) {
-        preparation_->abandonAndWait();
+        preparation_->abandon();
     }
 }
 

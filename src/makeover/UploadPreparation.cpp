@@ -16,29 +16,34 @@ platform::DispatchQueue& preparationQueue() {
     return queue;
 }
 
+std::atomic<std::uint64_t> startedPreparations = 0;
+// Preparations up to this serial are abandoned.
+std::atomic<std::uint64_t> abandonedPreparations = 0;
+
 }  // namespace
 
 std::shared_ptr<UploadPreparation> UploadPreparation::start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
                                                             Done done) {
     auto preparation = std::make_shared<UploadPreparation>();
+    preparation->serial_ = ++startedPreparations;
     preparationQueue().async([preparation, photo = std::move(photo), limitKilobytes, done = std::move(done)] {
         PreparedUpload prepared = preparation->prepare(photo, limitKilobytes);
         platform::dispatchToMain([preparation, done, prepared = std::move(prepared)]() mutable {
-            if (!preparation->abandoned_) {
+            if (!preparation->isAbandoned()) {
                 done(std::move(prepared));
             }
         });
-        const std::lock_guard lock(preparation->mutex_);
-        preparation->finished_ = true;
-        preparation->finishedChanged_.notify_all();
     });
     return preparation;
 }
 
-void UploadPreparation::abandonAndWait() {
-    abandon();
-    std::unique_lock lock(mutex_);
-    finishedChanged_.wait(lock, [this] { return finished_; });
+void UploadPreparation::abandonAllAndWait() {
+    abandonedPreparations = startedPreparations.load();
+    preparationQueue().waitUntilIdle();
+}
+
+bool UploadPreparation::isAbandoned() const {
+    return abandoned_ || serial_ <= abandonedPreparations;
 }
 
 PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const {
@@ -46,7 +51,7 @@ PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std
     loadSharedFaceClassifierAhead();
     PreparedUpload prepared;
     prepared.jpeg = photo ? jpegForUpload(*photo, limitKilobytes) : platform::Bytes{};
-    if (abandoned_) {
+    if (isAbandoned()) {
         return prepared;
     }
     const platform::UIImagePtr checked = platform::UIImage::imageWithData(prepared.jpeg);

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "platform/image/UIImage.h"
 #include "platform/values/Value.h"
@@ -23,7 +21,8 @@ struct PreparedUpload {
 // drawing meanwhile: preparations run one at a time on a thread of their own (the loop's encodings
 // spread over helper threads, the detection over OpenCV's), and each hands its result to the main
 // run loop. An abandoned preparation skips the face check when it has not begun and hands
-// nothing over.
+// nothing over. A screen that goes abandons its preparation without waiting for it; the end of the
+// process waits instead (abandonAllAndWait), so that no preparation runs beside it.
 class UploadPreparation {
 public:
     using Done = std::function<void(PreparedUpload prepared)>;
@@ -34,9 +33,10 @@ public:
 
     // Main thread.
     void abandon() { abandoned_ = true; }
-    // Abandons the preparation and waits until its thread has done with it: at most the face check
-    // it is in.
-    void abandonAndWait();
+
+    // Abandons every preparation started so far and waits until their thread has done with them: at
+    // most the JPEG loop or the face check one of them is in. Main thread.
+    static void abandonAllAndWait();
 
     // Waits until every preparation started so far has handed its result to the main run loop or
     // given it up.
@@ -44,11 +44,11 @@ public:
 
 private:
     PreparedUpload prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const;
+    bool isAbandoned() const;
 
     std::atomic<bool> abandoned_ = false;
-    std::mutex mutex_;
-    std::condition_variable finishedChanged_;
-    bool finished_ = false;
+    // Counts from 1 in the order preparations start.
+    std::uint64_t serial_ = 0;
 };
 
 }  // namespace velorin

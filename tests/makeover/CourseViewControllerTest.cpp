@@ -400,6 +400,7 @@ public:
             held_ = true;
             changed_.notify_all();
             changed_.wait_for(lock, std::chrono::seconds(10), [this] { return letGo_; });
+            released_ = true;
         });
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return held_; });
@@ -413,12 +414,17 @@ public:
         letGo_ = true;
         changed_.notify_all();
     }
+    bool released() {
+        const std::lock_guard lock(mutex_);
+        return released_;
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
     bool letGo_ = false;
+    bool released_ = false;
     std::thread holder_;
 };
 
@@ -436,6 +442,38 @@ TEST_F(UploadScreen, RetakeWhileThePhotoIsCheckedSendsNothingAndShowsNoAlert) {
 
     EXPECT_FALSE(alert().has_value());
     EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(UploadScreen, AScreenThatGoesWhileItsPhotoIsCheckedDoesNotWaitForTheCheck) {
+    ClassifierHeldElsewhere classifier;
+    openUploadScreen();
+    tapButton(kRetake);
+    finishAnimations();
+    const std::weak_ptr<velorin::CourseViewController> left = screen;
+
+    screen.reset();
+
+    EXPECT_TRUE(left.expired());
+    EXPECT_FALSE(classifier.released()) << "the screen's end waited for the check";
+    classifier.letGo();
+    velorin::UploadPreparation::waitUntilIdleForTesting();
+    roundTripThroughTheMainLoop();
+    EXPECT_FALSE(alert().has_value());
+    EXPECT_TRUE(server.received().empty());
+}
+
+// The process's teardown would otherwise run beside the photo's encoding or its face check.
+TEST_F(UploadScreen, TheAppsEndWaitsForAPreparationStillRunningAndSendsNothing) {
+    platform::UIImagePtr photo = uploadscreen::astronautPhoto();
+    const std::weak_ptr<const platform::UIImage> prepared = photo;
+    bool handedOver = false;
+    velorin::UploadPreparation::start(std::move(photo), 200, [&handedOver](velorin::PreparedUpload) { handedOver = true; });
+
+    session->willTerminate(platform::UIApplication::sharedApplication());
+
+    EXPECT_TRUE(prepared.expired()) << "the preparation still held its photo";
+    roundTripThroughTheMainLoop();
+    EXPECT_FALSE(handedOver);
 }
 
 TEST_F(UploadScreen, WritesThePictureIdOfA68CharacterFileAddressToTheActionLog) {
