@@ -41,6 +41,7 @@ struct DownloadFile::Shared {
     std::string failure;
     std::atomic<std::size_t> waitingBytes{0};
     std::atomic<bool> paused{false};
+    std::atomic<bool> givenUp{false};
     // Used on the main thread only; cleared when the download goes.
     std::function<void()> resume;
 
@@ -63,8 +64,9 @@ struct DownloadFile::Shared {
         failed.store(true, std::memory_order_release);
     }
 
-    // After the last write: the file, closed, takes the destination's name.
-    std::optional<HttpError> putInPlace(struct stat& identity) {
+    // After the last write: the file, closed, takes the destination's name. `replaced` tells whether
+    // a file was there before.
+    std::optional<HttpError> putInPlace(struct stat& identity, bool& replaced) {
         if (descriptor < 0 || failed.load(std::memory_order_acquire)) {
             return HttpError{HttpError::FileError, failure};
         }
@@ -75,11 +77,29 @@ struct DownloadFile::Shared {
             return HttpError{HttpError::FileError, "Cannot write the download to " + destination + ": " +
                                                        std::strerror(errno)};
         }
+        struct stat earlier {};
+        replaced = ::lstat(destination.c_str(), &earlier) == 0;
         if (::rename(temporaryPath.c_str(), destination.c_str()) != 0) {
             return HttpError{HttpError::FileError,
                              "Cannot put the download in place at " + destination + ": " + std::strerror(errno)};
         }
         return std::nullopt;
+    }
+
+    // After the last bytes: the download in place, none when it was given up, or what went wrong.
+    Finished finish(const std::string& last) {
+        if (givenUp.load(std::memory_order_acquire)) {
+            discard();
+            return std::shared_ptr<FinishedDownload>();
+        }
+        write(last);
+        struct stat identity {};
+        bool replaced = false;
+        if (std::optional<HttpError> error = putInPlace(identity, replaced)) {
+            discard();
+            return std::move(*error);
+        }
+        return std::make_shared<FinishedDownload>(destination, identity.st_dev, identity.st_ino, replaced);
     }
 
     void discard() {
@@ -150,24 +170,21 @@ void DownloadFile::handOver() {
     });
 }
 
-void DownloadFile::finish(std::unique_ptr<DownloadFile> file, std::function<void(Finished)> done) {
+DownloadFile::GiveUp DownloadFile::finish(std::unique_ptr<DownloadFile> file, std::function<void(Finished)> done) {
     file->shared_->resume = nullptr;
+    GiveUp giveUp = [shared = std::weak_ptr(file->shared_)] {
+        if (const auto alive = shared.lock()) {
+            alive->givenUp.store(true, std::memory_order_release);
+        }
+    };
     downloadDiskQueue().async(
         [shared = std::move(file->shared_), last = std::move(file->pending_), done = std::move(done)]() mutable {
-            shared->write(last);
-            struct stat identity {};
-            std::optional<HttpError> error = shared->putInPlace(identity);
-            Finished finished;
-            if (error) {
-                shared->discard();
-                finished = std::move(*error);
-            } else {
-                finished = std::make_shared<FinishedDownload>(shared->destination, identity.st_dev, identity.st_ino);
-            }
+            Finished finished = shared->finish(last);
             RunLoop::main().post([done = std::move(done), finished = std::move(finished)]() mutable {
                 done(std::move(finished));
             });
         });
+    return giveUp;
 }
 
 void DownloadFile::discard(std::unique_ptr<DownloadFile> file, std::function<void(Finished)> done) {

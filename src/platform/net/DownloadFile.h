@@ -46,9 +46,14 @@ public:
     // Why the file failed, once append answered false.
     HttpError failure() const;
 
+    // Called on the main thread for a download given up while it is finished: unless the file is in
+    // place already, it is removed instead and the destination keeps what it held.
+    using GiveUp = std::function<void()>;
+
     // Writes what is left, closes the file and renames it over the destination; then `done` runs on
-    // the main loop, in a task of its own, with the download in place or what went wrong.
-    static void finish(std::unique_ptr<DownloadFile> file, std::function<void(Finished)> done);
+    // the main loop, in a task of its own, with the download in place, none when it was given up,
+    // or what went wrong.
+    static GiveUp finish(std::unique_ptr<DownloadFile> file, std::function<void(Finished)> done);
     // Removes the temporary file; then `done` runs on the main loop, in a task of its own, with no
     // download.
     static void discard(std::unique_ptr<DownloadFile> file, std::function<void(Finished)> done);

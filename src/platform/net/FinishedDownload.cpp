@@ -7,8 +7,8 @@
 
 namespace platform {
 
-FinishedDownload::FinishedDownload(std::string destination, dev_t device, ino_t inode)
-    : destination_(std::move(destination)), device_(device), inode_(inode) {}
+FinishedDownload::FinishedDownload(std::string destination, dev_t device, ino_t inode, bool replacedEarlierFile)
+    : destination_(std::move(destination)), device_(device), inode_(inode), kept_(replacedEarlierFile) {}
 
 FinishedDownload::~FinishedDownload() {
     if (kept_) {

@@ -8,10 +8,11 @@ namespace platform {
 
 // A download in place at its destination. Its request keeps it when the notice runs; if that never
 // happens (the request was cancelled in the meantime), the file is removed when this goes, unless
-// a later download has replaced it there.
+// it replaced an earlier file there (which cannot be had back, and a whole newer file is better
+// than none) or a later download has replaced it.
 class FinishedDownload {
 public:
-    FinishedDownload(std::string destination, dev_t device, ino_t inode);
+    FinishedDownload(std::string destination, dev_t device, ino_t inode, bool replacedEarlierFile);
     ~FinishedDownload();
     FinishedDownload(const FinishedDownload&) = delete;
     FinishedDownload& operator=(const FinishedDownload&) = delete;
@@ -22,7 +23,7 @@ private:
     std::string destination_;
     dev_t device_;
     ino_t inode_;
-    bool kept_ = false;
+    bool kept_;
 };
 
 }  // namespace platform

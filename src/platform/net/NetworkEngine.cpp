@@ -73,9 +73,13 @@ public:
             releaseLater(takeJob(found).completion);
             return;
         }
-        // Its file is dropped, renamed into place or not, when the disk queue's answer finds no one.
+        // Its file is not put in place unless it already is; it is dropped when the disk queue's
+        // answer finds no one.
         auto finishing = finishingOnDisk_.find(id);
         if (finishing != finishingOnDisk_.end()) {
+            if (finishing->second.giveUp) {
+                finishing->second.giveUp();
+            }
             releaseLater(std::move(finishing->second.completion));
             finishingOnDisk_.erase(finishing);
         }
@@ -130,6 +134,7 @@ private:
     struct Finishing {
         TransferCompletion completion;
         TransferOutcome outcome;
+        DownloadFile::GiveUp giveUp;
     };
 
     NetworkEngine() {
@@ -295,12 +300,13 @@ private:
         // place, or gone when the transfer failed.
         Job job = takeJob(jobs_.find(id));
         const bool failed = outcome.error.has_value();
-        finishingOnDisk_.emplace(id, Finishing{std::move(job.completion), std::move(outcome)});
+        Finishing& finishing =
+            finishingOnDisk_.emplace(id, Finishing{std::move(job.completion), std::move(outcome), nullptr}).first->second;
         auto done = [this, id](DownloadFile::Finished finished) { fileFinished(id, std::move(finished)); };
         if (failed) {
             DownloadFile::discard(std::move(file), std::move(done));
         } else {
-            DownloadFile::finish(std::move(file), std::move(done));
+            finishing.giveUp = DownloadFile::finish(std::move(file), std::move(done));
         }
     }
 

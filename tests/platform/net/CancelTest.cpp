@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,43 @@ TEST_F(CancelTest, DownloadCancelledAfterItArrivedButBeforeItsNoticeLeavesNoFile
 
     EXPECT_EQ(notices->count(), 0u);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(CancelTest, DownloadCancelledWhileItsFileIsPutInPlaceLeavesTheEarlierFileAsItWas) {
+    testsupport::TempDir folder;
+    const std::string destination = folder.file("kept.txt");
+    std::ofstream(destination) << "the earlier file";
+    // All but one of the server's slots are held, so a request started after the download runs once
+    // the download has left the wire.
+    auto occupiers = std::make_shared<nettest::NoticeRecorder>();
+    std::vector<std::shared_ptr<HttpRequest>> occupying;
+    for (int index = 0; index < 5; ++index) {
+        occupying.push_back(HttpRequest::requestWithURL(server_.url("/held")));
+        occupying.back()->setDelegate(occupiers);
+        occupying.back()->startAsynchronous();
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 5; }));
+    nettest::Gate disk;
+    platform::downloadDiskQueue().async([&disk] { disk.wait(); });
+    auto download = HttpRequest::requestWithURL(server_.url("/quick"));
+    download->setDownloadDestinationPath(destination);
+    auto notices = nettest::startRecorded(download);
+    occupying.push_back(HttpRequest::requestWithURL(server_.url("/held")));
+    occupying.back()->setDelegate(occupiers);
+    occupying.back()->startAsynchronous();
+    ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 6; }));
+
+    download->cancel();
+    disk.open();
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    gate_.open();
+    ASSERT_TRUE(nettest::runUntilNoticed(*occupiers, 6));
+    nettest::runOneRequestThrough(server_.url("/quick"));
+
+    EXPECT_EQ(notices->failedCodes, std::vector<int>{HttpError::Cancelled});
+    std::ifstream kept(destination);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the earlier file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
 TEST_F(CancelTest, RequestWaitingForAFreeSlotCanBeCancelledAndNeverRuns) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -341,5 +342,28 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskFailureCase{"OntoAFolder", 1000, "folder/", false},
                     DiskFailureCase{"PastTheLargestFileTheDiskTakes", 8 * DownloadFile::kPieceBytes, "file", true}),
     [](const testing::TestParamInfo<DiskFailureCase>& info) { return std::string(info.param.name); });
+
+// A download in place that its request never took (cancelled just before its notice) goes, unless
+// it replaced an earlier file there: that one cannot be had back, and a whole newer file beats none.
+class UntakenDownload : public testing::TestWithParam<bool> {};
+
+TEST_P(UntakenDownload, GoesUnlessItReplacedAnEarlierFile) {
+    const bool replacedEarlierFile = GetParam();
+    testsupport::TempDir folder;
+    const std::string destination = folder.file("downloaded");
+    std::ofstream(destination) << "the download";
+    struct stat identity {};
+    ASSERT_EQ(::stat(destination.c_str(), &identity), 0);
+
+    { const platform::FinishedDownload untaken(destination, identity.st_dev, identity.st_ino, replacedEarlierFile); }
+    platform::downloadDiskQueue().waitUntilIdle();
+
+    EXPECT_EQ(std::filesystem::exists(destination), replacedEarlierFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierFile, UntakenDownload, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Replaced" : "None");
+                         });
 
 }  // namespace
