@@ -121,15 +121,28 @@ void TextPainter::followDrawing(cairo_t* cairo) {
     followedMatrix_ = matrix;
 }
 
+// A layout is cheap to keep for a while, its picture is not: a text that changes every few frames
+// would otherwise leave a picture behind at each change. A picture goes after a frame without it.
 void TextPainter::endFrame() {
-    std::erase_if(layouts_, [this](auto& entry) {
-        if (frame_ - entry.second.lastUsedFrame <= kFramesKeptUnused) {
-            return false;
+    for (auto entry = layouts_.begin(); entry != layouts_.end();) {
+        CachedLayout& cached = entry->second;
+        if (frame_ - cached.lastUsedFrame > kFramesKeptUnused) {
+            release(cached);
+            entry = layouts_.erase(entry);
+            continue;
         }
-        release(entry.second);
-        return true;
-    });
+        if (cached.placedFrame != frame_ && cached.picture != nullptr) {
+            cairo_surface_destroy(cached.picture);
+            cached.picture = nullptr;
+        }
+        ++entry;
+    }
     ++frame_;
+}
+
+std::size_t TextPainter::pictureCount() const {
+    return static_cast<std::size_t>(std::count_if(layouts_.begin(), layouts_.end(),
+                                                  [](const auto& entry) { return entry.second.picture != nullptr; }));
 }
 
 PangoLayout* TextPainter::layoutFor(const std::string& text, const TextStyle& style, double pointSize, Size box) {

@@ -56,8 +56,11 @@ public:
     // Whether every character of the text has a glyph in the font families (no missing-glyph boxes).
     bool hasGlyphsFor(const std::string& text);
 
-    // Forgets the layouts of texts not drawn for a while.
+    // Forgets the layouts of texts not drawn for a while, and the pictures of texts not drawn in
+    // this frame.
     void endFrame();
+    // The texts kept as pictures.
+    std::size_t pictureCount() const;
 
     // The size the text takes in the font, wrapped at `width` (none when not positive).
     Size measure(const std::string& text, const UIFont& font, double width, int numberOfLines);

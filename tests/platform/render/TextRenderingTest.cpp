@@ -203,5 +203,27 @@ TEST_F(TextRendering, TypewriterShowsOnlyTheTypedCharactersWhenTheRestIsClear) {
     RunLoop::main().reset();
 }
 
+// A text that changes every few frames, as a typewriter's or a value's, leaves no picture of its
+// earlier texts behind: each may be as large as the screen.
+TEST(TextPictures, AreKeptOnlyForTextsDrawnInTheLastFrame) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
+    cairo_t* cairo = cairo_create(surface);
+    TextPainter painter;
+    for (int step = 0; step < 30; ++step) {
+        for (int frame = 0; frame < 3; ++frame) {
+            painter.draw(cairo, "Step " + std::to_string(step), TextStyle{}, Rect(10, 10, 300, 40));
+            painter.endFrame();
+        }
+    }
+    const std::size_t keptWhileDrawn = painter.pictureCount();
+    painter.endFrame();
+    const std::size_t keptOnceGone = painter.pictureCount();
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+
+    EXPECT_EQ(keptWhileDrawn, 1u);
+    EXPECT_EQ(keptOnceGone, 0u);
+}
+
 }  // namespace
 }  // namespace platform
