@@ -39,6 +39,9 @@ std::shared_ptr<UploadPreparation> UploadPreparation::start(platform::UIImagePtr
 
 void UploadPreparation::abandonAllAndWait() {
     abandonedPreparations = startedPreparations.load();
+    if (abandonedPreparations == 0) {
+        return;  // No thread to wait for, and none made for it.
+    }
     preparationQueue().waitUntilIdle();
 }
 

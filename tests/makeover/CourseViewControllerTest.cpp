@@ -436,28 +436,15 @@ TEST_F(UploadScreen, RetakeWhileThePhotoIsCheckedSendsNothingAndShowsNoAlert) {
     tapButton(kRetake);
     finishAnimations();
     EXPECT_EQ(topScreen(), camera);
-    classifier.letGo();
-    velorin::UploadPreparation::waitUntilIdleForTesting();
-    roundTripThroughTheMainLoop();
-
-    EXPECT_FALSE(alert().has_value());
-    EXPECT_TRUE(server.received().empty());
-}
-
-TEST_F(UploadScreen, AScreenThatGoesWhileItsPhotoIsCheckedDoesNotWaitForTheCheck) {
-    ClassifierHeldElsewhere classifier;
-    openUploadScreen();
-    tapButton(kRetake);
-    finishAnimations();
+    // The screen goes at once: its check is given up, not waited for on the main thread.
     const std::weak_ptr<velorin::CourseViewController> left = screen;
-
     screen.reset();
-
     EXPECT_TRUE(left.expired());
-    EXPECT_FALSE(classifier.released()) << "the screen's end waited for the check";
+    EXPECT_FALSE(classifier.released()) << "the screen's end waited for its check";
     classifier.letGo();
     velorin::UploadPreparation::waitUntilIdleForTesting();
     roundTripThroughTheMainLoop();
+
     EXPECT_FALSE(alert().has_value());
     EXPECT_TRUE(server.received().empty());
 }
@@ -467,7 +454,8 @@ TEST_F(UploadScreen, TheAppsEndWaitsForAPreparationStillRunningAndSendsNothing) 
     platform::UIImagePtr photo = uploadscreen::astronautPhoto();
     const std::weak_ptr<const platform::UIImage> prepared = photo;
     bool handedOver = false;
-    velorin::UploadPreparation::start(std::move(photo), 200, [&handedOver](velorin::PreparedUpload) { handedOver = true; });
+    velorin::UploadPreparation::start(std::move(photo), 200,
+                                      [&handedOver](velorin::PreparedUpload) { handedOver = true; });
 
     session->willTerminate(platform::UIApplication::sharedApplication());
 

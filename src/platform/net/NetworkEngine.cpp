@@ -301,7 +301,8 @@ private:
         Job job = takeJob(jobs_.find(id));
         const bool failed = outcome.error.has_value();
         Finishing& finishing =
-            finishingOnDisk_.emplace(id, Finishing{std::move(job.completion), std::move(outcome), nullptr}).first->second;
+            finishingOnDisk_.emplace(id, Finishing{std::move(job.completion), std::move(outcome), nullptr})
+                .first->second;
         auto done = [this, id](DownloadFile::Finished finished) { fileFinished(id, std::move(finished)); };
         if (failed) {
             DownloadFile::discard(std::move(file), std::move(done));

@@ -43,6 +43,16 @@ protected:
         return request;
     }
 
+    // Starts requests whose server holds its answer, told to `notices`, into `started`.
+    void startHeldRequests(int count, const std::shared_ptr<nettest::NoticeRecorder>& notices,
+                           std::vector<std::shared_ptr<HttpRequest>>& started) {
+        for (int index = 0; index < count; ++index) {
+            started.push_back(HttpRequest::requestWithURL(server_.url("/held")));
+            started.back()->setDelegate(notices);
+            started.back()->startAsynchronous();
+        }
+    }
+
     // A request whose answer has reached the network engine, with its notice still waiting on the
     // main loop.
     std::shared_ptr<HttpRequest> startAnswered(std::shared_ptr<nettest::NoticeRecorder>& notices) {
@@ -185,20 +195,14 @@ TEST_F(CancelTest, DownloadCancelledWhileItsFileIsPutInPlaceLeavesTheEarlierFile
     // the download has left the wire.
     auto occupiers = std::make_shared<nettest::NoticeRecorder>();
     std::vector<std::shared_ptr<HttpRequest>> occupying;
-    for (int index = 0; index < 5; ++index) {
-        occupying.push_back(HttpRequest::requestWithURL(server_.url("/held")));
-        occupying.back()->setDelegate(occupiers);
-        occupying.back()->startAsynchronous();
-    }
+    startHeldRequests(5, occupiers, occupying);
     ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 5; }));
     nettest::Gate disk;
     platform::downloadDiskQueue().async([&disk] { disk.wait(); });
     auto download = HttpRequest::requestWithURL(server_.url("/quick"));
     download->setDownloadDestinationPath(destination);
     auto notices = nettest::startRecorded(download);
-    occupying.push_back(HttpRequest::requestWithURL(server_.url("/held")));
-    occupying.back()->setDelegate(occupiers);
-    occupying.back()->startAsynchronous();
+    startHeldRequests(1, occupiers, occupying);
     ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 6; }));
 
     download->cancel();
@@ -223,11 +227,7 @@ TEST_F(CancelTest, RequestWaitingForAFreeSlotCanBeCancelledAndNeverRuns) {
     auto running = std::make_shared<nettest::NoticeRecorder>();
     std::vector<std::shared_ptr<HttpRequest>> occupying;
     // More than a server is given at once: the last request waits for a slot.
-    for (int index = 0; index < 6; ++index) {
-        occupying.push_back(HttpRequest::requestWithURL(server_.url("/held")));
-        occupying.back()->setDelegate(running);
-        occupying.back()->startAsynchronous();
-    }
+    startHeldRequests(6, running, occupying);
     ASSERT_TRUE(RunLoop::main().runUntil([this] { return heldHits_ == 6; }));
     auto waiting = HttpRequest::requestWithURL(server_.url("/held"));
     auto notices = nettest::startRecorded(waiting);
