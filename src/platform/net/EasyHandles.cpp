@@ -29,6 +29,11 @@ void EasyHandles::giveBack(CURL* handle, bool usedCookies) {
         curl_easy_cleanup(handle);
         return;
     }
+    if (usedCookies) {
+        // A reset loses the list of cookie files the transfer named (a leak at every reuse) where
+        // clearing it frees it; the cookies themselves stay in the share.
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+    }
     curl_easy_reset(handle);
     handles.push_back(handle);
 }
