@@ -104,7 +104,9 @@ TEST_F(InterruptedUpdate, AppKilledMidDownloadShowsTheOldHomePageAtItsNextLaunch
     {
         AppProcess app(dataRoot.path(), resources.path(), runtime.path());
         ASSERT_TRUE(app.started());
-        ASSERT_TRUE(appsupport::runMainLoopUntil([&] { return server.isHolding(); }));
+        // The two files are asked for side by side, in either order.
+        ASSERT_TRUE(appsupport::runMainLoopUntil(
+            [&] { return server.isHolding() && server.timesRequested("style.css") > 0; }));
         EXPECT_EQ(server.timesRequested("style.css"), 1);
         app.kill();
     }
