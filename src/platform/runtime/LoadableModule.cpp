@@ -2,20 +2,24 @@
 
 #include <dlfcn.h>
 
+#include <string>
+#include <type_traits>
+
 #include "platform/runtime/SystemLog.h"
 
 namespace platform {
 
-LoadableModule::LoadableModule(std::string file, std::string neededFor)
-    : file_(std::move(file)), neededFor_(std::move(neededFor)) {}
+static_assert(std::is_trivially_destructible_v<LoadableModule>);
+
+LoadableModule::LoadableModule(const char* file, const char* neededFor) : file_(file), neededFor_(neededFor) {}
 
 void* LoadableModule::handle() {
     if (!opened_) {
         opened_ = true;
-        handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = dlopen(file_, RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) {
             const char* reason = dlerror();
-            systemLog("cannot load " + file_ + " to " + neededFor_ + ": " +
+            systemLog(std::string("cannot load ") + file_ + " to " + neededFor_ + ": " +
                       (reason != nullptr ? reason : "unknown reason"));
         }
     }
@@ -30,7 +34,7 @@ void* LoadableModule::address(const char* name) {
     }
     void* found = dlsym(module, name);
     if (found == nullptr) {
-        systemLog(file_ + " has no " + name + " to " + neededFor_);
+        systemLog(std::string(file_) + " has no " + name + " to " + neededFor_);
     }
     return found;
 }
