@@ -10,6 +10,7 @@
 
 #include "platform/clients/SecretServiceKeychain.h"
 #include "platform/runtime/SystemLog.h"
+#include "platform/runtime/WriteAll.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/FileSystem.h"
 
@@ -45,20 +46,6 @@ bool privateFolder(const std::string& path) {
         return false;
     }
     return isDirectory(path) && ::chmod(path.c_str(), 0700) == 0;
-}
-
-bool writeAll(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // mkstemp makes the file 0600 from the start, so the text is never readable by others.
