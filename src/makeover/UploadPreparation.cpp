@@ -24,10 +24,17 @@ std::atomic<std::uint64_t> abandonedPreparations = 0;
 
 std::shared_ptr<UploadPreparation> UploadPreparation::start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
                                                             Done done) {
+    JpegEncoder encode = photo ? jpegEncoderOf(photo) : JpegEncoder{};
+    return start(std::move(photo), limitKilobytes, std::move(done), std::move(encode));
+}
+
+std::shared_ptr<UploadPreparation> UploadPreparation::start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
+                                                            Done done, JpegEncoder encode) {
     auto preparation = std::make_shared<UploadPreparation>();
     preparation->serial_ = ++startedPreparations;
-    preparationQueue().async([preparation, photo = std::move(photo), limitKilobytes, done = std::move(done)] {
-        PreparedUpload prepared = preparation->prepare(photo, limitKilobytes);
+    preparationQueue().async([preparation, photo = std::move(photo), limitKilobytes, done = std::move(done),
+                              encode = std::move(encode)] {
+        PreparedUpload prepared = preparation->prepare(photo, limitKilobytes, encode);
         platform::dispatchToMain([preparation, done, prepared = std::move(prepared)]() mutable {
             if (!preparation->isAbandoned()) {
                 done(std::move(prepared));
@@ -49,15 +56,20 @@ bool UploadPreparation::isAbandoned() const {
     return abandoned_ || serial_ <= abandonedPreparations;
 }
 
-PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const {
+PreparedUpload UploadPreparation::prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes,
+                                          const JpegEncoder& encode) const {
     // The classifier's first reading (its library opened, its file parsed) overlaps the encoding.
     loadSharedFaceClassifierAhead();
+    const UploadAbandoned abandoned = [this] { return isAbandoned(); };
     PreparedUpload prepared;
-    prepared.jpeg = photo ? jpegForUpload(*photo, limitKilobytes) : platform::Bytes{};
+    prepared.jpeg = photo ? jpegForUpload(encode, limitKilobytes, uploadJpegHelpers(), abandoned) : platform::Bytes{};
     if (isAbandoned()) {
         return prepared;
     }
     const platform::UIImagePtr checked = platform::UIImage::imageWithData(prepared.jpeg);
+    if (isAbandoned()) {
+        return prepared;
+    }
     prepared.faceFound = checked && std::make_shared<FaceDetection>()->FaceDetect(*checked) != nullptr;
     return prepared;
 }

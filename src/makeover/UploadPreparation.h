@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "makeover/UploadJpeg.h"
 #include "platform/image/UIImage.h"
 #include "platform/values/Value.h"
 
@@ -20,8 +21,8 @@ struct PreparedUpload {
 // The JPEG loop and the face check of a photo, run off the main thread so that the screen keeps
 // drawing meanwhile: preparations run one at a time on a thread of their own (the loop's encodings
 // spread over helper threads, the detection over OpenCV's), and each hands its result to the main
-// run loop. An abandoned preparation skips the face check when it has not begun and hands
-// nothing over. A screen that goes abandons its preparation without waiting for it; the end of the
+// run loop. An abandoned preparation starts no further encoding (those under way end), skips the
+// face check or its detection when they have not begun, and hands nothing over. A screen that goes abandons its preparation without waiting for it; the end of the
 // process waits instead (abandonAllAndWait), so that no preparation runs beside it.
 class UploadPreparation {
 public:
@@ -30,6 +31,10 @@ public:
     // `done` runs on the main run loop unless the preparation is abandoned before.
     static std::shared_ptr<UploadPreparation> start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
                                                     Done done);
+
+    // The same with `encode` making the photo's encodings in place of UIImageJPEGRepresentation.
+    static std::shared_ptr<UploadPreparation> start(platform::UIImagePtr photo, std::int64_t limitKilobytes,
+                                                    Done done, JpegEncoder encode);
 
     // Main thread.
     void abandon() { abandoned_ = true; }
@@ -43,7 +48,8 @@ public:
     static void waitUntilIdleForTesting();
 
 private:
-    PreparedUpload prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes) const;
+    PreparedUpload prepare(const platform::UIImagePtr& photo, std::int64_t limitKilobytes,
+                           const JpegEncoder& encode) const;
     bool isAbandoned() const;
 
     std::atomic<bool> abandoned_ = false;

@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "FakeMakeoverServer.h"
+#include "HeldJpegEncodings.h"
 #include "UploadScreenHarness.h"
 #include "diagnostics/LogWithJson.h"
 #include "makeover/CourseViewController.h"
@@ -462,6 +463,28 @@ TEST_F(UploadScreen, TheAppsEndWaitsForAPreparationStillRunningAndSendsNothing) 
     EXPECT_TRUE(prepared.expired()) << "the preparation still held its photo";
     roundTripThroughTheMainLoop();
     EXPECT_FALSE(handedOver);
+}
+
+// Every thread of the loop is held inside its first encoding when the preparation is abandoned; a
+// whole loop would go on through every quality, since no encoding fits a limit of 0.
+TEST_F(UploadScreen, AnAbandonedPreparationBeginsNoFurtherEncodingAndHandsNothingOver) {
+    const platform::UIImagePtr photo = uploadscreen::astronautPhoto();
+    velorin::HeldJpegEncodings held;
+    bool handedOver = false;
+    const auto preparation = velorin::UploadPreparation::start(
+        photo, 0, [&handedOver](velorin::PreparedUpload) { handedOver = true; },
+        held.encoder(velorin::jpegEncoderOf(photo)));
+    const std::size_t threads = velorin::uploadJpegHelpers() + 1;
+    EXPECT_TRUE(held.waitUntilBegun(threads));
+
+    preparation->abandon();
+    held.letGo();
+    velorin::UploadPreparation::waitUntilIdleForTesting();
+    roundTripThroughTheMainLoop();
+
+    EXPECT_EQ(held.begun(), threads) << "of " << velorin::uploadJpegQualities().size() << " in a whole loop";
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(server.received().empty());
 }
 
 TEST_F(UploadScreen, WritesThePictureIdOfA68CharacterFileAddressToTheActionLog) {

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "FaceImages.h"
+#include "HeldJpegEncodings.h"
 #include "makeover/UploadJpeg.h"
 
 namespace velorin {
@@ -103,6 +106,30 @@ INSTANTIATE_TEST_SUITE_P(
                     SizesCase{"TheFirstThatFitsWinsOverALaterOne", {90, 80, 10, 60, 50, 5, 30, 20, 10, 5, 1}, 12},
                     SizesCase{"LowerQualitiesGrowAgain", {90, 80, 70, 60, 50, 90, 90, 90, 90, 90, 90}, 55}),
     [](const testing::TestParamInfo<SizesCase>& info) { return info.param.name; });
+
+// Helpers beside the caller; the limit is never met, so a whole loop would encode every quality.
+class UploadJpegAbandoned : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(UploadJpegAbandoned, BeginsNoFurtherEncodingAndGivesNothing) {
+    const std::size_t threads = GetParam() + 1;
+    HeldJpegEncodings held;
+    std::atomic<bool> abandoned = false;
+    platform::Bytes jpeg{1};
+    std::thread loop([&] {
+        jpeg = jpegForUpload(held.encoder(encoderWithSizes({90, 80, 70, 60, 50, 40, 30, 20, 10, 5, 1})), 0, GetParam(),
+                             [&abandoned] { return abandoned.load(); });
+    });
+    EXPECT_TRUE(held.waitUntilBegun(threads));
+
+    abandoned = true;
+    held.letGo();
+    loop.join();
+
+    EXPECT_EQ(held.begun(), threads) << "of " << uploadJpegQualities().size() << " in a whole loop";
+    EXPECT_TRUE(jpeg.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Helpers, UploadJpegAbandoned, testing::Values(0u, 2u, 5u));
 
 struct PhotoCase {
     const char* name;
