@@ -165,7 +165,13 @@ void UpdateMainHtml::downloadFileQueue(const std::vector<std::string>& names, co
     queue->go();
 }
 
-void UpdateMainHtml::queueSinglerequestFinished(platform::HttpRequest& /*request*/) {
+void UpdateMainHtml::queueSinglerequestFinished(platform::HttpRequest& request) {
+    // An error page is no file of the bundle: the batch cannot complete, as when the file fails.
+    if (request.responseStatusCode() != 200) {
+        fileFailed("the content server answered HTTP " + std::to_string(request.responseStatusCode()) + " for " +
+                   request.url());
+        return;
+    }
     const std::int64_t finished = ++downloadFileCount_;
     forgetQueueWhenIdle();
     platform::systemLog("1个html文件下载成功");
@@ -179,7 +185,11 @@ void UpdateMainHtml::queueSinglerequestFinished(platform::HttpRequest& /*request
 }
 
 void UpdateMainHtml::queueSinglerequestFailed(platform::HttpRequest& request) {
-    platform::systemLog(request.error() ? request.error()->description : std::string());
+    fileFailed(request.error() ? request.error()->description : std::string());
+}
+
+void UpdateMainHtml::fileFailed(const std::string& description) {
+    platform::systemLog(description);
     forgetQueueWhenIdle();
     platform::systemLog("1个html文件下载失败？？？？？？？？？？？？？");
 }

@@ -19,7 +19,8 @@ namespace velorin {
 // ("httpUpdateURL") and, when the manifest's version is above the stored "httpVersion", empties the
 // inactive download folder, downloads "index.html" and every listed file into it and, only once
 // every file has arrived, stores the new version and makes that folder the active bundle. Nothing
-// is shown to the user: progress and failures go to the system log.
+// is shown to the user: progress and failures go to the system log. A file answered with a status
+// other than 200 has failed: its error page is not written, and the batch cannot complete.
 //
 // A listed name that is absolute, holds a ".." part or ends with "/" could write outside the bundle
 // folder or nowhere: the whole update is refused before anything is emptied. One batch downloads at
@@ -70,6 +71,7 @@ private:
     bool anotherBatchIsRunning() const;
     void queueSinglerequestFinished(platform::HttpRequest& request);
     void queueSinglerequestFailed(platform::HttpRequest& request);
+    void fileFailed(const std::string& description);
     void queueFinished();
     void forgetQueueWhenIdle();
 

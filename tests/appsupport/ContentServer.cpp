@@ -24,6 +24,12 @@ void ContentServer::cutOff(const std::string& name) {
     modes_[name] = Mode::CutOff;
 }
 
+void ContentServer::failWith(const std::string& name, int status) {
+    const std::lock_guard lock(mutex_);
+    modes_[name] = Mode::Fail;
+    failureStatuses_[name] = status;
+}
+
 void ContentServer::hold(const std::string& name) {
     const std::lock_guard lock(mutex_);
     modes_[name] = Mode::Hold;
@@ -63,6 +69,11 @@ void ContentServer::answer(const std::string& name, httplib::Response& response)
         ++holding_;
         released_.wait(lock, [this] { return releasedAll_; });
         --holding_;
+    }
+    if (mode == Mode::Fail) {
+        response.status = failureStatuses_.at(name);
+        response.set_content("<html>the server failed</html>", "text/html");
+        return;
     }
     const auto file = files_.find(name);
     if (file == files_.end()) {

@@ -10,8 +10,9 @@
 
 namespace appsupport {
 
-// The content server on loopback: it answers GET "/content/<name>" with the files put there, and
-// can cut a file off half-way (the connection drops) or hold it until released.
+// The content server on loopback: it answers GET "/content/<name>" with the files put there (404
+// for any other name), and can cut a file off half-way (the connection drops), answer it with an
+// error status and page, or hold it until released.
 class ContentServer {
 public:
     ContentServer();
@@ -19,6 +20,7 @@ public:
 
     void put(const std::string& name, std::string body);
     void cutOff(const std::string& name);
+    void failWith(const std::string& name, int status);
     void hold(const std::string& name);
     void release();
 
@@ -33,13 +35,14 @@ public:
     testsupport::LoopbackServer& loopback() { return loopback_; }
 
 private:
-    enum class Mode { Serve, CutOff, Hold };
+    enum class Mode { Serve, CutOff, Fail, Hold };
     void answer(const std::string& name, httplib::Response& response);
 
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::map<std::string, std::string> files_;
     std::map<std::string, Mode> modes_;
+    std::map<std::string, int> failureStatuses_;
     std::vector<std::string> requested_;
     int holding_ = 0;
     bool releasedAll_ = false;

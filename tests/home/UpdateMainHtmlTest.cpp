@@ -1,5 +1,6 @@
 #include "home/UpdateMainHtml.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -171,6 +172,41 @@ TEST_F(BundleUpdate, FileCutOffHalfWayLeavesTheActiveBundleAsItWas) {
     EXPECT_EQ(documentsFile("httpFile1/index.html"), "old page");
     EXPECT_EQ(documentsFile("httpFile2/big.js"), "<missing>");
 }
+
+class FileAnsweredWithAnError : public BundleUpdate, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FileAnsweredWithAnError, FailsTheBatchWithoutWritingThePageAndTheNextCheckRetries) {
+    const int status = GetParam();
+    setCurrentHtmlBundleSlot(HtmlBundleSlot::File1);
+    putDocumentsFile("httpFile1/index.html", "old page");
+    publish("2", {{"a.css", "a"}, {"broken.css", "broken"}});
+    server.failWith("broken.css", status);
+
+    checkAndWait();
+
+    const std::vector<std::string> lines = log.lines();
+    const auto statusLine = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find("HTTP " + std::to_string(status)) != std::string::npos &&
+               line.find("broken.css") != std::string::npos;
+    });
+    ASSERT_NE(statusLine, lines.end());
+    ASSERT_NE(statusLine + 1, lines.end());
+    EXPECT_EQ(*(statusLine + 1), "1个html文件下载失败？？？？？？？？？？？？？");
+    EXPECT_FALSE(log.contains("---------所有更新文件下载成功--------"));
+    EXPECT_EQ(currentHtmlBundleSlot(), HtmlBundleSlot::File1);
+    EXPECT_EQ(storedVersion(), "1.0");
+    EXPECT_EQ(documentsFile("httpFile1/index.html"), "old page");
+    EXPECT_EQ(documentsFile("httpFile2/broken.css"), "<missing>");
+
+    server.put("broken.css", "mended");
+    checkAndWait();
+    EXPECT_EQ(server.timesRequested("broken.css"), 2);
+    EXPECT_EQ(currentHtmlBundleSlot(), HtmlBundleSlot::File2);
+    EXPECT_EQ(storedVersion(), "2");
+    EXPECT_EQ(documentsFile("httpFile2/broken.css"), "mended");
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, FileAnsweredWithAnError, ::testing::Values(404, 500));
 
 TEST_F(BundleUpdate, IndexListedInTheManifestIsFetchedTwiceAndCountedTwice) {
     publish("2", {{"index.html", "listed"}});

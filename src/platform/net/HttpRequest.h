@@ -79,7 +79,8 @@ public:
     void setUseCookiePersistence(bool use) { useCookies_ = use; }
     bool useCookiePersistence() const { return useCookies_; }
     // The body is written, off the main thread, to a temporary file beside the path as it arrives and
-    // renamed to the path before the notice comes (whatever the status code). A failed or cancelled
+    // renamed to the path before the notice comes. An answer whose status is not 2xx still finishes,
+    // but its body (an error page) is dropped and the path keeps what it held. A failed or cancelled
     // request leaves nothing behind, even when cancelled after the body arrived. responseData() stays
     // empty.
     void setDownloadDestinationPath(std::string path) { downloadPath_ = std::move(path); }

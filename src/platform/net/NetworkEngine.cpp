@@ -297,14 +297,16 @@ private:
             return;
         }
         // The transfer leaves the wire and frees its slot; its notice waits until the file is in
-        // place, or gone when the transfer failed.
+        // place, or gone when the transfer failed or brought an error page.
         Job job = takeJob(jobs_.find(id));
+        // An error page is not the file asked for, and the file it would replace could not be had back.
+        const bool errorPage = outcome.statusCode < 200 || outcome.statusCode > 299;
         const bool failed = outcome.error.has_value();
         Finishing& finishing =
             finishingOnDisk_.emplace(id, Finishing{std::move(job.completion), std::move(outcome), nullptr})
                 .first->second;
         auto done = [this, id](DownloadFile::Finished finished) { fileFinished(id, std::move(finished)); };
-        if (failed) {
+        if (failed || errorPage) {
             DownloadFile::discard(std::move(file), std::move(done));
         } else {
             finishing.giveUp = DownloadFile::finish(std::move(file), std::move(done));

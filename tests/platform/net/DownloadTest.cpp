@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "NetTestSupport.h"
@@ -61,6 +62,10 @@ protected:
         NetTest::SetUp();
         server_.server().Get(R"(/files/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(contentsOfFile(std::stoi(request.matches[1])), "application/octet-stream");
+        });
+        server_.server().Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.status = std::stoi(request.matches[1]);
+            response.set_content("<html>an error page</html>", "text/html");
         });
         server_.server().Get("/cut-short", [](const httplib::Request&, httplib::Response& response) {
             const auto hangUpAfterTheStart = [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
@@ -230,6 +235,37 @@ TEST_F(DownloadTest, HeldDiskPausesALargeDownloadThatThenLandsWholeWithinItsExac
     EXPECT_TRUE(readWholeFile(folder_.file("large")) == patternOfSize(size));
     EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"large"});
 }
+
+// The status, and whether a file was at the destination before.
+class DownloadOfErrorPage : public DownloadTest, public testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(DownloadOfErrorPage, FinishesWithItsStatusAndLeavesTheDestinationAsItWas) {
+    const auto [status, earlierFile] = GetParam();
+    const std::string destination = folder_.file("file");
+    if (earlierFile) {
+        std::ofstream(destination) << "the earlier file";
+    }
+    auto request = HttpRequest::requestWithURL(server_.url("/status/" + std::to_string(status)));
+    request->setDownloadDestinationPath(destination);
+    auto notices = nettest::startRecorded(request);
+
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    nettest::runOneRequestThrough(server_.url("/files/0"));
+    EXPECT_EQ(notices->events, std::vector<std::string>{"finished"});
+    EXPECT_EQ(request->responseStatusCode(), status);
+    if (earlierFile) {
+        EXPECT_EQ(readWholeFile(destination), "the earlier file");
+        EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"file"});
+    } else {
+        EXPECT_TRUE(entriesOf(folder_.path()).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, DownloadOfErrorPage, testing::Combine(testing::Values(404, 500), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             return "Status" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "OverAnEarlierFile" : "WithNoFileBefore");
+                         });
 
 TEST_F(DownloadTest, CancelledMidwayLeavesTheEarlierFileAsItWasAndNothingElse) {
     const std::size_t size = 4 * DownloadFile::kPieceBytes;
