@@ -22,6 +22,8 @@ std::string temporaryPathFor(const std::string& destination) {
     return destination + "." + std::to_string(++next) + ".download";
 }
 
+std::atomic<std::uint64_t> pausesSoFar{0};
+
 }  // namespace
 
 DispatchQueue& downloadDiskQueue() {
@@ -137,7 +139,12 @@ bool DownloadFile::mustWait() {
         shared_->paused.store(false, std::memory_order_release);
         return false;
     }
+    ++pausesSoFar;
     return true;
+}
+
+std::uint64_t DownloadFile::pausesForTesting() {
+    return pausesSoFar;
 }
 
 bool DownloadFile::append(std::span<const char> bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ public:
 
     // True while the disk is too far behind: the bytes must wait, and `resume` will be called.
     bool mustWait();
+    // How many times so far, in this process, mustWait answered true.
+    static std::uint64_t pausesForTesting();
     // Keeps the bytes; false once the file could not be created or written.
     bool append(std::span<const char> bytes);
     // Why the file failed, once append answered false.

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,18 +77,17 @@ protected:
             };
             response.set_content_provider(1000, "text/plain", hangUpAfterTheStart);
         });
-        server_.server().Get(R"(/bytes/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+        server_.server().Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
             const auto size = static_cast<std::size_t>(std::stoull(request.matches[1]));
             if (size == 0) {
                 response.set_content("", "application/octet-stream");
                 return;
             }
             response.set_content_provider(size, "application/octet-stream",
-                                          [this, body = patternOfSize(size)](std::size_t offset, std::size_t length,
-                                                                             httplib::DataSink& sink) {
+                                          [body = patternOfSize(size)](std::size_t offset, std::size_t length,
+                                                                       httplib::DataSink& sink) {
                                               const std::size_t piece = std::min<std::size_t>(length, 64 * 1024);
                                               sink.write(body.data() + offset, piece);
-                                              sentBytes_ = offset + piece;
                                               return true;
                                           });
         });
@@ -133,7 +132,6 @@ protected:
 
     testsupport::LoopbackServer server_;
     testsupport::TempDir folder_;
-    std::atomic<std::size_t> sentBytes_{0};
     nettest::Gate answerGate_;
     nettest::Gate diskGate_;
 };
@@ -220,12 +218,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownloadOfSize,
 
 TEST_F(DownloadTest, HeldDiskPausesALargeDownloadThatThenLandsWholeWithinItsExactLimit) {
     const std::size_t size = 4 * DownloadFile::kMostWaitingBytes;
+    const std::uint64_t pausesBefore = DownloadFile::pausesForTesting();
     holdTheDisk();
     auto request = HttpRequest::requestWithURL(server_.url("/bytes/" + std::to_string(size)));
     request->setDownloadDestinationPath(folder_.file("large"));
     request->setMaxResponseBytes(size);
     auto notices = nettest::startRecorded(request);
-    ASSERT_TRUE(RunLoop::main().runUntil([this] { return sentBytes_ >= DownloadFile::kMostWaitingBytes; }));
+    // The disk stays held until the download has had to pause (or the gate's own deadline passes).
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return DownloadFile::pausesForTesting() > pausesBefore; }));
     EXPECT_EQ(notices->count(), 0u);
 
     diskGate_.open();
