@@ -66,8 +66,11 @@ std::string UpdateMainHtml::searchFilePath(const std::string& folderPath, const 
     return path;
 }
 
+// The walk to a name's destination takes an empty segment as the folder it is in, so slashes at the
+// start add no folder and lead nowhere else.
 bool UpdateMainHtml::leavesBundleFolder(std::string_view name) {
-    return !platform::staysInsideFolder(name) || name.back() == '/';
+    const std::size_t start = name.find_first_not_of('/');
+    return start == std::string_view::npos || !platform::staysInsideFolder(name.substr(start)) || name.back() == '/';
 }
 
 void UpdateMainHtml::requestFinished(platform::HttpRequest& request) {

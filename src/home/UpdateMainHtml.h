@@ -63,7 +63,7 @@ public:
     std::int64_t allFileCount() const { return allFileCount_; }
     std::int64_t downloadFileCount() const { return downloadFileCount_; }
 
-    // A name the updater refuses to write: absolute, with a ".." part, or naming a folder.
+    // A name the updater refuses to write: with a ".." part, or naming a folder.
     static bool leavesBundleFolder(std::string_view name);
 
 private:

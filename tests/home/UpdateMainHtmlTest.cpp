@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"ReadingStopsAtTheSecondPoint", "1.0.3", "1.0.2", false},
                       VersionCase{"LowerVersion", "0.9", "1.0", false},
                       VersionCase{"StoredAsANumber", "1.5", platform::Value(1.0), true},
+                      VersionCase{"InfinityIsNoNumber", "inf", "1.0", false},
                       VersionCase{"NothingStored", "9", platform::Value(), false}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
@@ -231,7 +232,17 @@ TEST_P(UnsafeName, RefusesTheWholeUpdateBeforeEmptyingAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeName,
-                         ::testing::Values("/tmp/evil.html", "../evil.html", "img/../../evil.html", "a/..", "img/"));
+                         ::testing::Values("../evil.html", "/../evil.html", "img/../../evil.html", "a/..", "img/", "///"));
+
+TEST_F(BundleUpdate, SlashesAtTheStartOrDoubledAddNoFolderAndStayInTheSlot) {
+    const std::string outside = dataRoot.file("outside.html");
+    publish("2", {{outside, "first"}, {"img//a.png", "second"}});
+    checkAndWait();
+    EXPECT_EQ(currentHtmlBundleSlot(), HtmlBundleSlot::File1);
+    EXPECT_FALSE(platform::fileExists(outside));
+    EXPECT_EQ(documentsFile("httpFile1" + outside), "first");
+    EXPECT_EQ(documentsFile("httpFile1/img/a.png"), "second");
+}
 
 TEST_F(BundleUpdate, DroppedUpdaterCancelsItsBatchAndSwitchesNothing) {
     publish("2", {{"a.css", "a"}, {"slow.css", "slow"}});
