@@ -78,8 +78,9 @@ template <typename Real>
 Real leadingReal(std::string_view text) {
     text = withoutLeadingSpace(text);
     const bool negative = takeSign(text);
-    // from_chars takes a '-' of its own, so a second sign would otherwise be read.
-    if (text.empty() || text.front() == '+' || text.front() == '-') {
+    // Only decimal digits make a number: from_chars would also take a second sign and the words
+    // "inf" and "nan", and a version "inf" would then stay above every later one.
+    if (text.empty() || (!isDigit(text.front()) && text.front() != '.')) {
         return 0;
     }
     Real value = 0;

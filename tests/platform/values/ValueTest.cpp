@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RealTextCase{"+0.5", 0.5f, 0.5}, RealTextCase{".5", 0.5f, 0.5}, RealTextCase{"5.", 5.0f, 5.0},
                     RealTextCase{"1e", 1.0f, 1.0}, RealTextCase{"1.5e+", 1.5f, 1.5}, RealTextCase{"2,5", 2.0f, 2.0},
                     RealTextCase{"0x10", 0.0f, 0.0}, RealTextCase{"abc", 0.0f, 0.0}, RealTextCase{"", 0.0f, 0.0},
-                    RealTextCase{"-", 0.0f, 0.0}, RealTextCase{"+-1", 0.0f, 0.0},
+                    RealTextCase{"-", 0.0f, 0.0}, RealTextCase{"+-1", 0.0f, 0.0}, RealTextCase{"inf", 0.0f, 0.0},
+                    RealTextCase{"-Infinity", 0.0f, 0.0}, RealTextCase{" nan", 0.0f, 0.0}, RealTextCase{".", 0.0f, 0.0},
                     // Rounded once from the decimal text: going through double would give the next float.
                     RealTextCase{"7.038531e-26", 7.038531e-26f, 7.038531e-26},
                     RealTextCase{"1e50", floatInfinity, 1e50}, RealTextCase{"-1e50", -floatInfinity, -1e50},
