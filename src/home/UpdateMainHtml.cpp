@@ -39,6 +39,7 @@ void UpdateMainHtml::checkHtmlFileVersion() {
     const auto request = platform::HttpRequest::requestWithURL(creatUrlString("cache.manifest"));
     request->setDelegate(weak_from_this());
     request->setTimeOutSeconds(kManifestTimeOutSeconds);
+    request->setMaxResponseBytes(kManifestMaxBytes);
     request->setTag(kManifestTag);
     request->startAsynchronous();
 }

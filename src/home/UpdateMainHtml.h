@@ -33,6 +33,9 @@ class UpdateMainHtml : public platform::HttpRequestDelegate, public std::enable_
 public:
     static constexpr int kManifestTag = 1;
     static constexpr double kManifestTimeOutSeconds = 60;
+    // Every listed name becomes a request held in memory, so a manifest past this size is refused
+    // as a failed fetch; a bundle of thousands of files lists them in a small part of it.
+    static constexpr std::uint64_t kManifestMaxBytes = 1u << 20;
     static constexpr double kFileTimeOutSeconds = 120;
     static constexpr int kFileRetriesOnTimeOut = 3;
 

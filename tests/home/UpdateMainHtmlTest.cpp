@@ -275,6 +275,19 @@ TEST_F(BundleUpdate, SecondUpdaterLeavesTheRunningBatchBe) {
     EXPECT_EQ(server.timesRequested("a.css"), 1);
 }
 
+TEST_F(BundleUpdate, ManifestPastItsSizeLimitIsAFailedFetch) {
+    std::string manifest = "CACHE MANIFEST\n#v2\nCACHE:\n";
+    while (manifest.size() <= UpdateMainHtml::kManifestMaxBytes) {
+        manifest += "abc\n";
+    }
+    server.put("cache.manifest", manifest);
+    const auto updater = startCheck();
+    ASSERT_TRUE(waitFor([&] { return log.contains("error:"); }));
+    EXPECT_EQ(server.requested(), std::vector<std::string>{"cache.manifest"});
+    EXPECT_EQ(currentHtmlBundleSlot(), HtmlBundleSlot::AppCopy);
+    EXPECT_EQ(storedVersion(), "1.0");
+}
+
 TEST_F(BundleUpdate, ManifestThatCannotBeFetchedLogsTheErrorAndStoresNothing) {
     const appsupport::ResourcesFor unreachable("http://127.0.0.1:9");
     useResources(unreachable.path());
