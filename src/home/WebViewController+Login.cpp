@@ -28,14 +28,15 @@ void setInRecord(const platform::SharedMap& record, std::string_view key, const 
 
 void WebViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    delegateShareData_ = AppDelegate::shared();
-    if (delegateShareData_ && !delegateShareData_->deviceInfo()) {
-        delegateShareData_->setDeviceInfo(DeviceInfoRecord::makeEmpty());
+    const auto session = AppDelegate::shared();
+    delegateShareData_ = session;
+    if (session && !session->deviceInfo()) {
+        session->setDeviceInfo(DeviceInfoRecord::makeEmpty());
     }
     tryLogin_ = 0;
     parameter_ = loadParameterPlist::loadParameter().value_or(ParameterTable{});
     startBundleCheck();
-    if (delegateShareData_ && delegateShareData_->ReMakeUpFlag()) {
+    if (session && session->ReMakeUpFlag()) {
         startLogUpload();
     } else {
         loadUserLogin(false);
@@ -61,7 +62,8 @@ void WebViewController::startLogUpload() {
 
 void WebViewController::loadUserLogin(bool forceNew) {
     platform::systemLog("tryLogin:" + std::to_string(tryLogin_));
-    const platform::SharedMap record = delegateShareData_ ? delegateShareData_->deviceInfo() : nullptr;
+    const auto session = delegateShareData();
+    const platform::SharedMap record = session ? session->deviceInfo() : nullptr;
     const std::string model = DeviceInfo::deviceString();
     platform::systemLog("deviceType:" + model);
     setInRecord(record, DeviceInfoRecord::kDeviceType, model);
@@ -136,7 +138,8 @@ void WebViewController::registrationAnswered(const std::string& body) {
     }
     platform::systemLog("make new user succeed! uuid:" + body);
     DeviceInfo::writeUUID(body);
-    setInRecord(delegateShareData_ ? delegateShareData_->deviceInfo() : nullptr, DeviceInfoRecord::kUUID, body);
+    const auto session = delegateShareData();
+    setInRecord(session ? session->deviceInfo() : nullptr, DeviceInfoRecord::kUUID, body);
 }
 
 void WebViewController::loginAnswered(const std::string& body) {

@@ -136,7 +136,7 @@ void WebViewController::startBtnPressed() {
 }
 
 void WebViewController::loadAdPage() {
-    if (delegateShareData_ && delegateShareData_->ReMakeUpFlag()) {
+    if (const auto session = delegateShareData(); session && session->ReMakeUpFlag()) {
         return;
     }
     if (countDownTimer_) {

@@ -223,8 +223,9 @@ void WebViewController::reportShopVisit(const std::string& href) {
     const std::string value = valueStart < href.size() ? href.substr(valueStart) : std::string();
     platform::systemLog("url_id:" + value);
     if (value == "iPhone") {
+        const auto session = delegateShareData();
         platform::AnalyticsClient& analytics =
-            delegateShareData_ ? delegateShareData_->clients().analytics : platform::AnalyticsClient::shared();
+            session ? session->clients().analytics : platform::AnalyticsClient::shared();
         analytics.event("taobao_url");
         analytics.event("EnterTaobao");
     }

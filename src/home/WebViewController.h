@@ -141,7 +141,10 @@ private:
     platform::List welcomePictureNames() const;
 
     // Set at the first load.
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     ParameterTable parameter_;
     std::atomic<std::shared_ptr<UpdateMainHtml>> updateMainHtml_;
     std::atomic<std::shared_ptr<SendLogFile>> sendLog_;

@@ -22,8 +22,8 @@ const char* nameOf(CoursePicture picture) { return picture == CoursePicture::Bro
 }  // namespace
 
 void AdviseViewController::getAllCoursePic() {
-    const platform::SharedMap& keys = delegateShareData_->adjustKeyDic();
-    const auto& images = *delegateShareData_->allBrowLineImg();
+    const platform::SharedMap& keys = delegateShareData()->adjustKeyDic();
+    const auto& images = *delegateShareData()->allBrowLineImg();
     // Present only when the brow settings name the picture and the map holds that name.
     const auto present = [&](const char* key) {
         const std::string* name = keys ? keys->get(key).text() : nullptr;
@@ -116,7 +116,7 @@ void AdviseViewController::coursePictureArrived(const platform::HttpRequest& req
                             std::to_string(request.responseStatusCode()) + ")");
         return;
     }
-    (*delegateShareData_->allBrowLineImg())[keyOf(picture)] = image;
+    (*delegateShareData()->allBrowLineImg())[keyOf(picture)] = image;
     const bool head = picture == CoursePicture::BrowHead;
     if (bheadBtailFlag_ && (head ? readyBtailFlag_ : readyBheadFlag_)) {
         // The pair is complete: the first picture, whichever came last.
@@ -172,7 +172,7 @@ void AdviseViewController::didTapPageAtIndex(platform::PagedScrollView&, int ind
     platform::systemLog("1click cell at " + std::to_string(index));
     if (index == kProductPage) {
         sendAnalyticsEvent("advise_ad3");
-        openProductLink(delegateShareData_->purhaseURL());
+        openProductLink(delegateShareData()->purhaseURL());
     }
 }
 
@@ -201,7 +201,7 @@ void AdviseViewController::scrollViewDidEndScrolling(platform::UIScrollView& scr
             showCoursePicture(currentTemplateId());
             break;
         case 5:
-            picture->setImage(delegateShareData_->makeUpImage());
+            picture->setImage(delegateShareData()->makeUpImage());
             break;
         default:
             break;

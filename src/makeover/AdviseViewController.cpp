@@ -106,12 +106,12 @@ void AdviseViewController::viewDidLoad() {
 
 void AdviseViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
-    delegateShareData_->clients().analytics.beginPage(kPageName);
+    delegateShareData()->clients().analytics.beginPage(kPageName);
 }
 
 void AdviseViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
-    delegateShareData_->clients().analytics.endPage(kPageName);
+    delegateShareData()->clients().analytics.endPage(kPageName);
 }
 
 void AdviseViewController::showProgressHUD() {
@@ -121,7 +121,7 @@ void AdviseViewController::showProgressHUD() {
 }
 
 std::string AdviseViewController::currentTemplateId() const {
-    const platform::SharedMap& keys = delegateShareData_->adjustKeyDic();
+    const platform::SharedMap& keys = delegateShareData()->adjustKeyDic();
     const std::string* id = keys ? keys->get("templateID").text() : nullptr;
     return id != nullptr ? *id : std::string();
 }
@@ -129,12 +129,12 @@ std::string AdviseViewController::currentTemplateId() const {
 void AdviseViewController::showAdvise() {
     const std::string templateId = currentTemplateId();
     if (const auto header = topPic_.lock()) {
-        const platform::Value& templates = parameter_.get("womanAndMan")[delegateShareData_->womanManFlag()];
+        const platform::Value& templates = parameter_.get("womanAndMan")[delegateShareData()->womanManFlag()];
         const platform::Map* info = templates.map() != nullptr ? templates.map()->get(templateId).map() : nullptr;
         const std::string* picture = info != nullptr ? info->get("browCoursePic").text() : nullptr;
         header->setImage(picture != nullptr ? platform::UIImage::imageNamed(*picture) : nullptr);
     }
-    const platform::SharedMap& answers = delegateShareData_->makeUpResponse();
+    const platform::SharedMap& answers = delegateShareData()->makeUpResponse();
     const platform::Map* answer = answers ? answers->get(templateId).map() : nullptr;
     const std::array<std::pair<const std::weak_ptr<platform::UILabel>*, const char*>, 5> texts{{
         {&faceTypeText_, "faceType"},
@@ -207,16 +207,16 @@ void AdviseViewController::showCoursePicture(const std::string& key) {
     if (!picture) {
         return;
     }
-    const auto& images = *delegateShareData_->allBrowLineImg();
+    const auto& images = *delegateShareData()->allBrowLineImg();
     const auto found = images.find(key);
     picture->setImage(found != images.end() ? found->second : nullptr);
 }
 
 void AdviseViewController::sendAnalyticsEvent(std::string_view name) {
-    delegateShareData_->clients().analytics.event(name);
+    delegateShareData()->clients().analytics.event(name);
 }
 
-void AdviseViewController::clickImage() { openProductLink(delegateShareData_->purhaseURL()); }
+void AdviseViewController::clickImage() { openProductLink(delegateShareData()->purhaseURL()); }
 
 void AdviseViewController::returnToMakeUpBrow() { leave(); }
 

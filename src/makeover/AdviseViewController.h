@@ -106,7 +106,10 @@ private:
     std::string currentTemplateId() const;
     void sendAnalyticsEvent(std::string_view name);
 
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     ParameterTable parameter_;
     std::shared_ptr<platform::ProgressOverlay> HUD_;
     std::shared_ptr<platform::PagedScrollView> PScrollView_;

@@ -48,12 +48,13 @@ void CatViewController::catTextOutPut() {
 
 std::string CatViewController::getFaceAndBrowAdvise() {
     delegateShareData_ = AppDelegate::shared();
-    if (!delegateShareData_ || !delegateShareData_->adjustKeyDic() || !delegateShareData_->makeUpResponse()) {
+    const auto session = delegateShareData();
+    if (!session || !session->adjustKeyDic() || !session->makeUpResponse()) {
         return kNoAdvice;
     }
-    const platform::Value& templateId = delegateShareData_->adjustKeyDic()->get("templateID");
+    const platform::Value& templateId = session->adjustKeyDic()->get("templateID");
     const platform::Value* answer =
-        templateId.text() != nullptr ? delegateShareData_->makeUpResponse()->find(*templateId.text()) : nullptr;
+        templateId.text() != nullptr ? session->makeUpResponse()->find(*templateId.text()) : nullptr;
     const std::string* difference = answer != nullptr ? (*answer)["difference"].text() : nullptr;
     return difference != nullptr ? *difference : kNoAdvice;
 }

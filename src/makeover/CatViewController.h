@@ -33,7 +33,7 @@ public:
     std::string getFaceAndBrowAdvise();
     void catTextHidden();
 
-    const std::shared_ptr<AppDelegate>& delegateShareData() const { return delegateShareData_; }
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
     const std::shared_ptr<platform::UIImageView>& catView() const { return catView_; }
     // Null until the text is made.
     const std::shared_ptr<platform::TypewriterLabel>& catText() const { return catText_; }
@@ -42,7 +42,9 @@ protected:
     void viewDidLoad() override;
 
 private:
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     std::shared_ptr<platform::UIImageView> catView_;
     std::shared_ptr<platform::TypewriterLabel> catText_;
 };

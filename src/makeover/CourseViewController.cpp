@@ -108,7 +108,7 @@ void CourseViewController::loadMainPage() {
     auto photoView = std::make_shared<ClickImage>(platform::Rect(0.2 * W, 0.42 * H, 0.6 * W, 0.48 * H));
     photoView->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     photoView->setBackgroundColor(platform::UIColor::white());
-    photoView->setImage(delegateShareData_->getImage());
+    photoView->setImage(delegateShareData()->getImage());
     photoView->canClickIt(true);
 
     static const std::array<const char*, 5> tips{"bgd1", "bgd2", "bgd3", "bgd4", "bgd5"};
@@ -130,19 +130,19 @@ void CourseViewController::loadMainPage() {
 }
 
 void CourseViewController::initializeDelegateShareData() {
-    delegateShareData_->setAllMadeUpImage(std::make_shared<SessionState::ImageMap::element_type>());
-    delegateShareData_->setRecommendBrow(platform::makeSharedList());
-    delegateShareData_->setMakeUpResponse(platform::makeSharedMap());
-    delegateShareData_->setAllBrowLineImg(std::make_shared<SessionState::ImageMap::element_type>());
-    delegateShareData_->setAdjustKeyDic(
-        makeBrowAdjustKeys(parameter_, delegateShareData_->womanManFlag(), platform::UserDefaults::standard()));
+    delegateShareData()->setAllMadeUpImage(std::make_shared<SessionState::ImageMap::element_type>());
+    delegateShareData()->setRecommendBrow(platform::makeSharedList());
+    delegateShareData()->setMakeUpResponse(platform::makeSharedMap());
+    delegateShareData()->setAllBrowLineImg(std::make_shared<SessionState::ImageMap::element_type>());
+    delegateShareData()->setAdjustKeyDic(
+        makeBrowAdjustKeys(parameter_, delegateShareData()->womanManFlag(), platform::UserDefaults::standard()));
 }
 
 // The JPEG loop and the face check run off the main thread, so that the screen keeps moving while
 // they work; the upload starts from the main run loop once they are done.
 void CourseViewController::upLoadImg() {
     const std::weak_ptr<CourseViewController> screen = std::static_pointer_cast<CourseViewController>(shared_from_this());
-    preparation_ = UploadPreparation::start(delegateShareData_->getImage(), uploadImageSizeLimit(parameter_),
+    preparation_ = UploadPreparation::start(delegateShareData()->getImage(), uploadImageSizeLimit(parameter_),
                                             [screen](PreparedUpload prepared) {
                                                 if (const auto alive = screen.lock()) {
                                                     alive->uploadPrepared(std::move(prepared));
@@ -156,10 +156,10 @@ void CourseViewController::uploadPrepared(PreparedUpload prepared) {
         alertNoFace(kRetakeMessage);
         return;
     }
-    const std::string userId = textIn(delegateShareData_->deviceInfo(), "UUID");
-    const std::string model = textIn(delegateShareData_->deviceInfo(), "deviceType");
+    const std::string userId = textIn(delegateShareData()->deviceInfo(), "UUID");
+    const std::string model = textIn(delegateShareData()->deviceInfo(), "deviceType");
     platform::systemLog("imageName:" + uploadFileName(userId, model));
-    start(requetsData_, makePhotoUploadRequest(parameter_, delegateShareData_->womanManFlag(),
+    start(requetsData_, makePhotoUploadRequest(parameter_, delegateShareData()->womanManFlag(),
                                                std::move(prepared.jpeg), userId, model));
 }
 
@@ -216,7 +216,7 @@ void CourseViewController::requestFailed(platform::HttpRequest& request) {
 void CourseViewController::uploadAnswered(platform::HttpRequest& request) {
     const std::string body = request.responseString();
     platform::systemLog("LoadImageRequest:" + body);
-    const UploadAnswer answer = readUploadAnswer(request.responseStatusCode(), body, delegateShareData_->womanManFlag());
+    const UploadAnswer answer = readUploadAnswer(request.responseStatusCode(), body, delegateShareData()->womanManFlag());
     if (answer.verdict != AnswerVerdict::Accepted) {
         const std::string* reason = answer.fields.get("reason").text();
         platform::systemLog("reason:" + (reason != nullptr ? *reason : std::string()));
@@ -226,21 +226,21 @@ void CourseViewController::uploadAnswered(platform::HttpRequest& request) {
     if (answer.pictureId) {
         LogWithJson::actionToLog("PictureID:" + *answer.pictureId);
     }
-    delegateShareData_->setPurhaseURL(answer.externalLink.value_or(std::string()));
-    platform::List& recommendBrow = *delegateShareData_->recommendBrow();
+    delegateShareData()->setPurhaseURL(answer.externalLink.value_or(std::string()));
+    platform::List& recommendBrow = *delegateShareData()->recommendBrow();
     for (const std::string& templateId : answer.recommendedTemplateIds) {
         platform::systemLog("recommendBrow:" + templateId);
         recommendBrow.emplace_back(templateId);
     }
     if (!recommendBrow.empty()) {
-        delegateShareData_->adjustKeyDic()->set("templateID", recommendBrow.front());
+        delegateShareData()->adjustKeyDic()->set("templateID", recommendBrow.front());
     }
     sendMakeoverRequest();
 }
 
 void CourseViewController::sendMakeoverRequest() {
-    start(requetsData_, makeUploadScreenMakeoverRequest(parameter_, *delegateShareData_->adjustKeyDic(),
-                                                        delegateShareData_->womanManFlag()));
+    start(requetsData_, makeUploadScreenMakeoverRequest(parameter_, *delegateShareData()->adjustKeyDic(),
+                                                        delegateShareData()->womanManFlag()));
 }
 
 void CourseViewController::makeoverAnswered(platform::HttpRequest& request) {
@@ -250,7 +250,7 @@ void CourseViewController::makeoverAnswered(platform::HttpRequest& request) {
         alertNoFace(kRetakeMessage);
         return;
     }
-    delegateShareData_->makeUpResponse()->set(currentTemplateId(), answer.fields);
+    delegateShareData()->makeUpResponse()->set(currentTemplateId(), answer.fields);
     const std::optional<std::string> address = resultImageAddress(parameter_, *resultURL);
     platform::systemLog("downloadURL:" + address.value_or(std::string()));
     start(requestHttp_, address ? makeUploadScreenResultImageRequest(*address) : nullptr);
@@ -259,11 +259,11 @@ void CourseViewController::makeoverAnswered(platform::HttpRequest& request) {
 void CourseViewController::resultImageArrived(platform::HttpRequest& request) {
     const platform::UIImagePtr image = platform::UIImage::imageWithData(request.responseData());
     if (image) {
-        delegateShareData_->setMakeUpImage(image);
+        delegateShareData()->setMakeUpImage(image);
         // Without a recommendation the image is filed under the template that was asked for.
-        const platform::List& recommendBrow = *delegateShareData_->recommendBrow();
+        const platform::List& recommendBrow = *delegateShareData()->recommendBrow();
         const std::string* best = recommendBrow.empty() ? nullptr : recommendBrow.front().text();
-        (*delegateShareData_->allMadeUpImage())[best != nullptr ? *best : currentTemplateId()] = image;
+        (*delegateShareData()->allMadeUpImage())[best != nullptr ? *best : currentTemplateId()] = image;
         getImageFlag_ = 1;
     } else {
         alertNetFailed(kCheckNetworkMessage);
@@ -277,7 +277,7 @@ void CourseViewController::resultImageArrived(platform::HttpRequest& request) {
 }
 
 std::string CourseViewController::currentTemplateId() const {
-    return textIn(delegateShareData_->adjustKeyDic(), "templateID");
+    return textIn(delegateShareData()->adjustKeyDic(), "templateID");
 }
 
 void CourseViewController::nextBtnPressed() {

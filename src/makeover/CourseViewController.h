@@ -90,7 +90,10 @@ private:
     std::shared_ptr<platform::ProgressOverlay> HUD_;
     std::int64_t getImageFlag_ = 0;
     std::int64_t btnShowFlag_ = 0;
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     std::shared_ptr<platform::FormDataRequest> requetsData_;
     std::shared_ptr<platform::HttpRequest> requestHttp_;
     // The photo's JPEG and face check while they run.

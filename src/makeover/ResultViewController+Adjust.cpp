@@ -21,7 +21,7 @@ constexpr std::array kAdjustedKeys{"density", "color", "browSize"};
 }  // namespace
 
 void ResultViewController::takeUndoPoint() {
-    templeInfo_ = {*delegateShareData_->adjustKeyDic(), delegateShareData_->makeUpImage()};
+    templeInfo_ = {*delegateShareData()->adjustKeyDic(), delegateShareData()->makeUpImage()};
 }
 
 void ResultViewController::AdjustBrow() {
@@ -49,7 +49,7 @@ void ResultViewController::chooseColour(const std::string& colour) {
 }
 
 bool ResultViewController::changeSetting(const char* key, const std::string& value) {
-    platform::Map& keys = *delegateShareData_->adjustKeyDic();
+    platform::Map& keys = *delegateShareData()->adjustKeyDic();
     if (textIn(&keys, key) == value) {
         return false;
     }
@@ -62,7 +62,7 @@ void ResultViewController::SliderMove() {
     const auto slider = AdjustSliderBtn_.lock();
     const std::string density = densityTextForSliderValue(static_cast<float>(slider->value()));
     platform::systemLog("sliderValue:" + density);
-    delegateShareData_->adjustKeyDic()->set("density", density);
+    delegateShareData()->adjustKeyDic()->set("density", density);
     AdjustBrowRequest();
 }
 
@@ -79,20 +79,20 @@ void ResultViewController::chooseSize(const std::string& size) {
 }
 
 void ResultViewController::setColourButtonImages() {
-    const ColourButtonImages images = colourButtonImages(textIn(delegateShareData_->adjustKeyDic().get(), "color"));
+    const ColourButtonImages images = colourButtonImages(textIn(delegateShareData()->adjustKeyDic().get(), "color"));
     setBackgroundImage(AdjustBrownBtn_, images.brown);
     setBackgroundImage(AdjustBlackBtn_, images.black);
 }
 
 void ResultViewController::setSizeButtonImages() {
-    const SizeButtonImages images = sizeButtonImages(textIn(delegateShareData_->adjustKeyDic().get(), "browSize"));
+    const SizeButtonImages images = sizeButtonImages(textIn(delegateShareData()->adjustKeyDic().get(), "browSize"));
     setBackgroundImage(btn_S_, images.small);
     setBackgroundImage(btn_M_, images.medium);
     setBackgroundImage(btn_X_, images.large);
 }
 
 bool ResultViewController::AdjustKeyDicChanged() {
-    const platform::Map& keys = *delegateShareData_->adjustKeyDic();
+    const platform::Map& keys = *delegateShareData()->adjustKeyDic();
     bool changed = false;
     for (const char* key : kAdjustedKeys) {
         if (keys.get(key) != lastAdjustKeyDic_.get(key)) {
@@ -105,10 +105,10 @@ bool ResultViewController::AdjustKeyDicChanged() {
 
 void ResultViewController::AdjustBrowRequest() {
     if (AdjustKeyDicChanged()) {
-        delegateShareData_->setAllMadeUpImage(std::make_shared<SessionState::ImageMap::element_type>());
+        delegateShareData()->setAllMadeUpImage(std::make_shared<SessionState::ImageMap::element_type>());
     }
     HUD_->show(true);
-    const auto request = makeResultScreenMakeoverRequest(parameter_, *delegateShareData_->adjustKeyDic());
+    const auto request = makeResultScreenMakeoverRequest(parameter_, *delegateShareData()->adjustKeyDic());
     if (!request) {
         platform::systemLog("the configuration names no address for the makeover request");
         alertNetFailed(kCheckNetworkMessage);
@@ -123,7 +123,7 @@ void ResultViewController::makeoverAnswered(platform::HttpRequest& request) {
         alertNetFailed(kCheckNetworkMessage);
         return;
     }
-    delegateShareData_->makeUpResponse()->set(currentTemplateId(), answer.fields);
+    delegateShareData()->makeUpResponse()->set(currentTemplateId(), answer.fields);
     const std::string* resultURL = answer.fields.get("resultURL").text();
     const std::optional<std::string> address = resultImageAddress(parameter_, resultURL ? *resultURL : "");
     if (!address) {
@@ -141,7 +141,7 @@ void ResultViewController::resultImageArrived(platform::HttpRequest& request) {
         alertNetFailed(kCheckNetworkMessage);
         return;
     }
-    (*delegateShareData_->allMadeUpImage())[currentTemplateId()] = image;
+    (*delegateShareData()->allMadeUpImage())[currentTemplateId()] = image;
     showResult(image);
 }
 
@@ -161,9 +161,9 @@ void ResultViewController::alertNetFailed(const std::string& message) {
 }
 
 void ResultViewController::AdjustBrowCancleBtn() {
-    delegateShareData_->setMakeUpImage(templeInfo_.makeUpImage);
+    delegateShareData()->setMakeUpImage(templeInfo_.makeUpImage);
     showImage(templeInfo_.makeUpImage);
-    platform::Map& keys = *delegateShareData_->adjustKeyDic();
+    platform::Map& keys = *delegateShareData()->adjustKeyDic();
     for (const char* key : kAdjustedKeys) {
         if (const platform::Value* value = templeInfo_.adjustKeyDic.find(key)) {
             keys.set(key, *value);
@@ -192,7 +192,7 @@ void ResultViewController::storeAdjustments() {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     const platform::Value stored = defaults.objectForKey("allMakeUpInfo");
     platform::List allMakeUpInfo = stored.list() != nullptr ? *stored.list() : platform::List();
-    const std::int64_t womanManFlag = delegateShareData_->womanManFlag();
+    const std::int64_t womanManFlag = delegateShareData()->womanManFlag();
     if (womanManFlag != 0 && womanManFlag != 1) {
         platform::systemLog("no stored choices for the gender " + std::to_string(womanManFlag));
         return;
@@ -205,7 +205,7 @@ void ResultViewController::storeAdjustments() {
         const platform::Value& fallback = configured[allMakeUpInfo.size()];
         allMakeUpInfo.push_back(fallback.map() != nullptr ? fallback : platform::Value(platform::Map()));
     }
-    const platform::Map& keys = *delegateShareData_->adjustKeyDic();
+    const platform::Map& keys = *delegateShareData()->adjustKeyDic();
     platform::Map choices;
     for (const char* key : {"color", "density", "browSize"}) {
         if (const platform::Value* value = keys.find(key)) {

@@ -40,10 +40,10 @@ void ResultViewController::SaveAndShareBtn() {
     sendAnalyticsEvent("saveAndShare");
     makeupSaveFlag_ = true;
     // The photo goes first, so the result is the newer of the two pictures.
-    if (delegateShareData_->settingsSwitch(1)) {
-        platform::UIImageWriteToSavedPhotosAlbum(delegateShareData_->getImage());
+    if (delegateShareData()->settingsSwitch(1)) {
+        platform::UIImageWriteToSavedPhotosAlbum(delegateShareData()->getImage());
     }
-    platform::UIImageWriteToSavedPhotosAlbum(delegateShareData_->makeUpImage());
+    platform::UIImageWriteToSavedPhotosAlbum(delegateShareData()->makeUpImage());
     popupPresenter_->presentPopup(std::make_shared<SaveViewController>(), true);
     touchAction(false);
 }

@@ -26,7 +26,7 @@ std::shared_ptr<platform::UIImageView> turnedPicture(const std::string& name) {
 }  // namespace
 
 std::string ResultViewController::bestRecommendation() const {
-    const platform::SharedList& recommended = delegateShareData_->recommendBrow();
+    const platform::SharedList& recommended = delegateShareData()->recommendBrow();
     const std::string* best = recommended && !recommended->empty() ? recommended->front().text() : nullptr;
     return best != nullptr ? *best : std::string();
 }
@@ -107,10 +107,10 @@ void ResultViewController::didSelectRowAtIndexPath(platform::UITableView& /*tabl
     if (templateId == currentTemplateId()) {
         return;
     }
-    delegateShareData_->adjustKeyDic()->set("templateID", templateId);
+    delegateShareData()->adjustKeyDic()->set("templateID", templateId);
     readyBrowLineFlag_ = false;
     showBrowLineFlag_ = false;
-    const SessionState::ImageMap& cache = delegateShareData_->allMadeUpImage();
+    const SessionState::ImageMap& cache = delegateShareData()->allMadeUpImage();
     if (const auto cached = cache->find(templateId); cached != cache->end()) {
         showResult(cached->second);
     } else {

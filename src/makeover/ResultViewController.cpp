@@ -143,14 +143,14 @@ void ResultViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     delegateShareData_ = AppDelegate::shared();
     parameter_ = loadParameterPlist::loadParameter().value_or(ParameterTable{});
-    if (const platform::Map* templates = parameter_.get("womanAndMan")[delegateShareData_->womanManFlag()].map()) {
+    if (const platform::Map* templates = parameter_.get("womanAndMan")[delegateShareData()->womanManFlag()].map()) {
         for (const auto& [templateId, info] : *templates) {
             allBrowInfoList_.push_back(templateId);
         }
     }
     playSound("result");
-    delegateShareData_->setReMakeUpFlag(true);
-    lastAdjustKeyDic_ = delegateShareData_->adjustKeyDic() ? *delegateShareData_->adjustKeyDic() : platform::Map();
+    delegateShareData()->setReMakeUpFlag(true);
+    lastAdjustKeyDic_ = delegateShareData()->adjustKeyDic() ? *delegateShareData()->adjustKeyDic() : platform::Map();
 
     loadMainImg();
     loadRecommendBrowScore();
@@ -176,7 +176,7 @@ void ResultViewController::loadMainImg() {
     const double H = screen.size.height;
     imageView_ = std::make_shared<platform::UIImageView>(platform::Rect(0, 0, W, H - 120));
     imageView_->setContentMode(platform::UIViewContentMode::ScaleAspectFill);
-    imageView_->setImage(delegateShareData_->makeUpImage());
+    imageView_->setImage(delegateShareData()->makeUpImage());
     imageView_->setMultipleTouchEnabled(true);
     imageView_->setUserInteractionEnabled(true);
 
@@ -219,13 +219,13 @@ void ResultViewController::loadMainButton() {
     if (const auto slider = AdjustSliderBtn_.lock()) {
         slider->setMinimumValue(0.0);
         slider->setMaximumValue(1.0);
-        const platform::Value& density = delegateShareData_->adjustKeyDic()->get("density");
+        const platform::Value& density = delegateShareData()->adjustKeyDic()->get("density");
         slider->setValue(density.floatValue().value_or(0.0f), true);
     }
     setColourButtonImages();
     setSizeButtonImages();
 
-    const bool man = delegateShareData_->womanManFlag() == 1;
+    const bool man = delegateShareData()->womanManFlag() == 1;
     setBackgroundImage(BrowScore_, man ? "btn_1handsome" : "btn_1beauty");
     if (const auto small = btn_S_.lock(); small && man) {
         small->setEnabled(false);
@@ -248,22 +248,22 @@ void ResultViewController::showProgressHUD() {
 }
 
 std::string ResultViewController::currentTemplateId() const {
-    return textIn(delegateShareData_->adjustKeyDic().get(), "templateID");
+    return textIn(delegateShareData()->adjustKeyDic().get(), "templateID");
 }
 
 const platform::Map* ResultViewController::templateInfo(const std::string& templateId) const {
-    return parameter_.get("womanAndMan")[delegateShareData_->womanManFlag()][templateId].map();
+    return parameter_.get("womanAndMan")[delegateShareData()->womanManFlag()][templateId].map();
 }
 
 void ResultViewController::loadRecommendBrowScore() {
-    const platform::Value& scoreAfter = delegateShareData_->makeUpResponse()->get(currentTemplateId())["scoreAfter"];
+    const platform::Value& scoreAfter = delegateShareData()->makeUpResponse()->get(currentTemplateId())["scoreAfter"];
     platform::systemLog("MakeUpScore:" + scoreText(scoreAfter).value_or(std::string()));
     setButtonTitle(BrowScore_, scoreTitle(scoreAfter).value_or(std::string()));
 }
 
 void ResultViewController::showBrowNowInfo() {
     browNowShowFlag_ = true;
-    const platform::Map* keys = delegateShareData_->adjustKeyDic().get();
+    const platform::Map* keys = delegateShareData()->adjustKeyDic().get();
     setButtonTitle(browNowNameBtn_, textIn(templateInfo(currentTemplateId()), "browName"));
     setButtonTitle(browNowSizeBtn_, textIn(parameter_.get("browSizeNameAndSize").map(), textIn(keys, "browSize")));
     setButtonTitle(browNowColorBtn_, textIn(parameter_.get("browColorNameAndColor").map(),
@@ -273,7 +273,7 @@ void ResultViewController::showBrowNowInfo() {
 void ResultViewController::showImage(const platform::UIImagePtr& image) { imageView_->setImage(image); }
 
 void ResultViewController::showResult(const platform::UIImagePtr& image) {
-    delegateShareData_->setMakeUpImage(image);
+    delegateShareData()->setMakeUpImage(image);
     playSound("finished");
     showImage(image);
     loadRecommendBrowScore();
@@ -346,20 +346,20 @@ void ResultViewController::browNowBtnPressed() {
 
 void ResultViewController::compareTouchDown() {
     sendAnalyticsEvent("compare");
-    showImage(delegateShareData_->getImage());
+    showImage(delegateShareData()->getImage());
 }
 
-void ResultViewController::compareTouchUpInside() { showImage(delegateShareData_->makeUpImage()); }
+void ResultViewController::compareTouchUpInside() { showImage(delegateShareData()->makeUpImage()); }
 
-void ResultViewController::compareTouchUpOutside() { showImage(delegateShareData_->makeUpImage()); }
+void ResultViewController::compareTouchUpOutside() { showImage(delegateShareData()->makeUpImage()); }
 
 void ResultViewController::getAllCoursePic() {
     const std::string templateId = currentTemplateId();
-    if (delegateShareData_->allBrowLineImg()->contains(templateId)) {
+    if (delegateShareData()->allBrowLineImg()->contains(templateId)) {
         readyBrowLineFlag_ = true;
         return;
     }
-    const std::string* path = delegateShareData_->makeUpResponse()->get(templateId)["boutlineURL"].text();
+    const std::string* path = delegateShareData()->makeUpResponse()->get(templateId)["boutlineURL"].text();
     getBrowLinePicture(path != nullptr ? *path : std::string());
 }
 
@@ -380,7 +380,7 @@ void ResultViewController::browLineArrived(platform::HttpRequest& request, const
         return;
     }
     // A download asked for before the template changed keeps to its own template.
-    (*delegateShareData_->allBrowLineImg())[templateId] = image;
+    (*delegateShareData()->allBrowLineImg())[templateId] = image;
     if (templateId != currentTemplateId()) {
         return;
     }
@@ -403,11 +403,11 @@ bool ResultViewController::browLineDownloadRunning(const std::string& templateId
 void ResultViewController::browLineBtnPressed() {
     if (showBrowLineFlag_) {
         showBrowLineFlag_ = false;
-        showImage(delegateShareData_->makeUpImage());
+        showImage(delegateShareData()->makeUpImage());
     } else {
         showBrowLineFlag_ = true;
         const std::string templateId = currentTemplateId();
-        const SessionState::ImageMap& browLines = delegateShareData_->allBrowLineImg();
+        const SessionState::ImageMap& browLines = delegateShareData()->allBrowLineImg();
         if (const auto browLine = browLines->find(templateId); readyBrowLineFlag_ && browLine != browLines->end()) {
             showImage(browLine->second);
         } else {
@@ -424,7 +424,7 @@ void ResultViewController::browLineBtnPressed() {
 void ResultViewController::clickCommunity() {
     platform::systemLog("clickCommunity");
     if (!communityViewController_) {
-        communityViewController_ = delegateShareData_->clients().community.feedViewController();
+        communityViewController_ = delegateShareData()->clients().community.feedViewController();
     }
     const auto stack = navigationController();
     if (stack) {
@@ -446,7 +446,7 @@ void ResultViewController::adviseView() {
 void ResultViewController::productIntroduce() {
     sendAnalyticsEvent("productBtn");
     sendAnalyticsEvent("EnterTaobao");
-    openProductLink(delegateShareData_->purhaseURL());
+    openProductLink(delegateShareData()->purhaseURL());
 }
 
 void ResultViewController::navHomeBtnPressed() {
@@ -487,7 +487,7 @@ void ResultViewController::alertViewClickedButtonAtIndex(platform::UIAlertView& 
 void ResultViewController::viewWillAppear(bool animated) {
     platform::systemLog("TT6");
     UIViewController::viewWillAppear(animated);
-    delegateShareData_->clients().analytics.beginPage(kPageName);
+    delegateShareData()->clients().analytics.beginPage(kPageName);
     platform::UIApplication::sharedApplication().setStatusBarHidden(true, platform::UIStatusBarAnimation::Slide);
     if (const auto stack = navigationController(); stack && !stack->isNavigationBarHidden()) {
         stack->setNavigationBarHidden(true, false);
@@ -497,11 +497,11 @@ void ResultViewController::viewWillAppear(bool animated) {
 void ResultViewController::viewWillDisappear(bool animated) {
     platform::systemLog("TT7");
     UIViewController::viewWillDisappear(animated);
-    delegateShareData_->clients().analytics.endPage(kPageName);
+    delegateShareData()->clients().analytics.endPage(kPageName);
 }
 
 void ResultViewController::sendAnalyticsEvent(std::string_view name) {
-    delegateShareData_->clients().analytics.event(name);
+    delegateShareData()->clients().analytics.event(name);
 }
 
 void ResultViewController::playSound(std::string_view name) { loadVoice_ = LoadVoice::loadSaveImgSound(name); }

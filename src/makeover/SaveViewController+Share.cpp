@@ -40,8 +40,8 @@ void SaveViewController::weixinCircle() {
 }
 
 void SaveViewController::sendAnalyticsEvent(std::string_view name) {
-    if (delegateShareData_) {
-        delegateShareData_->clients().analytics.event(name);
+    if (delegateShareData()) {
+        delegateShareData()->clients().analytics.event(name);
     }
 }
 
@@ -66,13 +66,13 @@ void SaveViewController::shareImgAndLinking() {
     platform::WeChatMediaMessage message;
     message.title = "Velorin-App";
     message.description = "你也来试试吧！";
-    message.thumbImage = thumbImageWithImage(delegateShareData_->makeUpImage(), kLinkThumbLimit);
+    message.thumbImage = thumbImageWithImage(delegateShareData()->makeUpImage(), kLinkThumbLimit);
     message.mediaObject = platform::WeChatWebpageObject{kStorePageAddress};
     sendToWeChat(std::move(message), platform::WeChatScene::Session);
 }
 
 bool SaveViewController::weChatIsThere() {
-    if (delegateShareData_->clients().weChat.isWXAppInstalled()) {
+    if (delegateShareData()->clients().weChat.isWXAppInstalled()) {
         return true;
     }
     alertView();
@@ -84,7 +84,7 @@ void SaveViewController::sendToWeChat(platform::WeChatMediaMessage message, plat
     request.bText = false;
     request.scene = scene;
     request.message = std::move(message);
-    if (!delegateShareData_->clients().weChat.sendReq(request)) {
+    if (!delegateShareData()->clients().weChat.sendReq(request)) {
         platform::systemLog("the share could not be handed to WeChat");
     }
 }
@@ -141,7 +141,7 @@ void SaveViewController::alertView() {
 }
 
 bool SaveViewController::handleOpenURL(const std::string& url) {
-    return delegateShareData_->clients().weChat.handleOpenURL(url, *this);
+    return delegateShareData()->clients().weChat.handleOpenURL(url, *this);
 }
 
 void SaveViewController::onResp(const platform::WeChatResponse&) {}

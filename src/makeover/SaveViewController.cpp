@@ -82,7 +82,8 @@ void SaveViewController::loadAllButton() {
     tablePicName_ = {"btn_cat_0", "btn_cat_1", "btn_cat_2"};
 
     if (const auto image = imageView_.lock()) {
-        image->setImage(delegateShareData_ ? delegateShareData_->makeUpImage() : nullptr);
+        const auto session = delegateShareData();
+        image->setImage(session ? session->makeUpImage() : nullptr);
         image->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
     }
     if (const auto text = catTalkText_.lock()) {
@@ -131,7 +132,8 @@ void SaveViewController::addGestureRecognizerToView(platform::UIView& target) {
 platform::Size SaveViewController::popupSize() { return view()->frame().size; }
 
 std::string SaveViewController::currentTemplateId() const {
-    const platform::SharedMap& keys = delegateShareData_ ? delegateShareData_->adjustKeyDic() : nullptr;
+    const auto session = delegateShareData();
+    const platform::SharedMap keys = session ? session->adjustKeyDic() : nullptr;
     const std::string* id = keys ? keys->get("templateID").text() : nullptr;
     return id != nullptr ? *id : std::string();
 }

@@ -104,7 +104,10 @@ private:
     bool weChatIsThere();
     void sendToWeChat(platform::WeChatMediaMessage message, platform::WeChatScene scene);
 
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     ParameterTable parameter_;
     platform::Rect catOldFrame_;
     platform::Rect catLargeFrame_;

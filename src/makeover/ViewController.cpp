@@ -62,8 +62,8 @@ void ViewController::viewDidLoad() {
         tipView->setContentMode(platform::UIViewContentMode::ScaleAspectFit);
         tipView->setImage(loadWelcomeAdImg());
     }
-    if (delegateShareData_) {
-        delegateShareData_->setReMakeUpFlag(true);
+    if (delegateShareData()) {
+        delegateShareData()->setReMakeUpFlag(true);
     }
     if (tipView) {
         tipView->setUserInteractionEnabled(true);
@@ -72,8 +72,8 @@ void ViewController::viewDidLoad() {
 }
 
 void ViewController::initUserInfo() {
-    if (delegateShareData_) {
-        delegateShareData_->setSetup_main_section0(sectionZeroSwitches(loadSettingsFile()));
+    if (delegateShareData()) {
+        delegateShareData()->setSetup_main_section0(sectionZeroSwitches(loadSettingsFile()));
     }
 }
 
@@ -99,15 +99,15 @@ void ViewController::clickTipViewImage() {
 void ViewController::animationDidStop(const platform::CAAnimation&, bool) {}
 
 void ViewController::GetWomanTemplates() {
-    if (delegateShareData_) {
-        delegateShareData_->setWomanManFlag(0);
+    if (delegateShareData()) {
+        delegateShareData()->setWomanManFlag(0);
     }
     startCamera();
 }
 
 void ViewController::GetManTemplates() {
-    if (delegateShareData_) {
-        delegateShareData_->setWomanManFlag(1);
+    if (delegateShareData()) {
+        delegateShareData()->setWomanManFlag(1);
     }
     startCamera();
 }

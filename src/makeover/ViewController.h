@@ -70,7 +70,10 @@ protected:
 private:
     std::shared_ptr<ViewController> self();
 
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     std::shared_ptr<platform::ProgressOverlay> HUD_;
     std::shared_ptr<platform::HttpRequest> loadingRequest_;
     std::weak_ptr<platform::UIImageView> TipView_;

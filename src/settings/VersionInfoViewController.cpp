@@ -47,7 +47,7 @@ void VersionInfoViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     delegateShareData_ = AppDelegate::shared();
     if (const auto label = versionLabel()) {
-        label->setText("版本号：" + recordText(delegateShareData_, "appVersion"));
+        label->setText("版本号：" + recordText(delegateShareData(), "appVersion"));
         label->setUserInteractionEnabled(true);
         auto tap = std::make_shared<platform::UITapGestureRecognizer>(
             std::static_pointer_cast<platform::ActionTarget>(shared_from_this()), "clickLabel:");
@@ -56,19 +56,20 @@ void VersionInfoViewController::viewDidLoad() {
         label->addGestureRecognizer(tap);
     }
     if (const auto button = versionUpdateButton()) {
-        button->setHidden(!(delegateShareData_ && delegateShareData_->findNewVersionFlag()));
+        const auto session = delegateShareData();
+        button->setHidden(!(session && session->findNewVersionFlag()));
     }
 }
 
 void VersionInfoViewController::clickLabel(platform::UITapGestureRecognizer& /*recognizer*/) {
     if (const auto label = versionLabel()) {
-        label->setText("ID:" + recordText(delegateShareData_, "UUID"));
+        label->setText("ID:" + recordText(delegateShareData(), "UUID"));
     }
 }
 
 void VersionInfoViewController::versionUpdatePressed(platform::NSObject& /*sender*/) {
-    if (delegateShareData_) {
-        openStorePage(delegateShareData_->appDownloadAddress());
+    if (delegateShareData()) {
+        openStorePage(delegateShareData()->appDownloadAddress());
     }
 }
 

@@ -25,7 +25,7 @@ public:
     // Opens the newer version's store page.
     void versionUpdatePressed(platform::NSObject& sender);
 
-    const std::shared_ptr<AppDelegate>& delegateShareData() const { return delegateShareData_; }
+    std::shared_ptr<AppDelegate> delegateShareData() const { return delegateShareData_.lock(); }
     std::shared_ptr<platform::UILabel> versionLabel() const { return versionLabel_.lock(); }
     std::shared_ptr<platform::UIButton> versionUpdateButton() const { return versionUpdateButton_.lock(); }
 
@@ -37,7 +37,9 @@ protected:
     void viewDidLoad() override;
 
 private:
-    std::shared_ptr<AppDelegate> delegateShareData_;
+    // The application delegate owns the window and so, through it, this screen: a strong link back
+    // would keep both alive in a cycle once the application lets go of its delegate.
+    std::weak_ptr<AppDelegate> delegateShareData_;
     std::weak_ptr<platform::UILabel> versionLabel_;
     std::weak_ptr<platform::UIButton> versionUpdateButton_;
 };

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,15 +11,19 @@
 #include "FakeMakeoverServer.h"
 #include "InProcessReferenceServer.h"
 #include "UploadScreenHarness.h"
+#include "app/AppDelegate.h"
 #include "app/MakeoverRobot.h"
 #include "diagnostics/ActionLogMessages.h"
+#include "home/WebViewController.h"
 #include "platform/camera/PortraitPictures.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/storage/AppFolders.h"
 #include "platform/storage/Bundle.h"
 #include "platform/storage/UserDefaults.h"
+#include "platform/ui/AlertPanel.h"
 #include "platform/ui/UIApplication.h"
+#include "platform/ui/UIWindow.h"
 #include "support/TempDir.h"
 
 namespace uploadscreen {
@@ -120,6 +125,28 @@ TEST_F(MakeoverRobotRun, PrintsTheAlertAndFailsForAPhotoWithoutAFace) {
     EXPECT_EQ(status, velorin::kRobotSawAnAlert);
     EXPECT_NE(errors.find("人脸图像不清晰"), std::string::npos) << errors;
     EXPECT_NE(errors.find("请重新上传！"), std::string::npos) << errors;
+}
+
+// The run ends with the upload screen's alert on the window; the screens refer back to the
+// application's delegate, which owns the window.
+TEST_F(MakeoverRobotRun, LeavesNothingAliveOnceTheApplicationLetsGoOfItsDelegate) {
+    const std::string photo = work.file("wall.png");
+    cv::imwrite(photo, cv::Mat(480, 640, CV_8UC3, cv::Scalar(128, 128, 128)));
+    ASSERT_EQ(run(options(sourceParameters(), photo)), velorin::kRobotSawAnAlert) << errors;
+    std::shared_ptr<velorin::AppDelegate> app = velorin::AppDelegate::shared();
+    ASSERT_NE(app, nullptr);
+    const std::weak_ptr<velorin::AppDelegate> session = app;
+    const std::weak_ptr<platform::UIWindow> window = app->window();
+    const std::weak_ptr<velorin::WebViewController> home = app->webViewController();
+    ASSERT_TRUE(platform::visibleAlert(*app->window()).has_value());
+
+    platform::UIApplication::sharedApplication().setDelegate(nullptr);
+    app.reset();
+    platform::RunLoop::main().reset();
+
+    EXPECT_TRUE(session.expired());
+    EXPECT_TRUE(window.expired());
+    EXPECT_TRUE(home.expired());
 }
 
 TEST_F(MakeoverRobotRun, GivesUpAtItsTimeLimitWhenNoResultComes) {
