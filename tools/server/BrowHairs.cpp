@@ -39,7 +39,6 @@ constexpr double joinHairs = 0.02;
 constexpr double dropSpecks = 0.008;
 constexpr double growEdge = 0.02;
 constexpr double faintHairReach = 0.05;  // beyond the brow as found
-constexpr double evenSkinDetail = 0.02;
 constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
 // Darkness against the skin level: 0 for skin as bright as the skin around it.
@@ -307,25 +306,24 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     found.hairs = grown(cleaned(hairs, length) & region, growEdge * length) & found.eyeClear;
 
     // The brow lies on the brow ridge, lit as the forehead is; the lid below lies in the shade of
-    // the ridge. So the skin that lends the fill its light is that above and beside the brow.
+    // the ridge. So the skin that lends the fill its light and detail is that above and beside the
+    // brow, and the lid's skin lends only the lowest part of the fill its light.
     const cv::Mat belowRidge = drawn(size, bandAlong(brow, shadeReach, regionBeyondEnds), origin);
-    // Skin lends the fill its light, but not what is far brighter than skin around it nor what has
-    // another colour: the background beside a face, a flash's glare.
+    // Skin, but not what is far brighter than skin around it nor what has another colour: the
+    // background beside a face, a flash's glare.
     const cv::Mat skinLike = (darkness <= thresholds.weak) & (darkness >= -float(brighterThanSkin));
     const cv::Mat ofSkin = ofSkinColour(bgrPhoto(found.area), skinLike);
-    const cv::Mat besideHairs = ~grown(found.hairs, growEdge * length);
-    found.skin = skinLike & ofSkin & besideHairs & ~belowRidge;
-    // Hair too faint or too sparse to count as brow still darkens the skin near the brow, and a fill
-    // that took its light there would carry the brow's shadow across the hole: the light comes from
-    // skin a little way off that is as light as the skin around it, judged over a few pixels as the
-    // skin's own grain is darker in places too.
-    cv::Mat meanDarkness;
-    cv::GaussianBlur(darkness, meanDarkness, cv::Size(), std::max(1.0, evenSkinDetail * length));
-    found.evenSkin = found.skin & (meanDarkness <= float(weakMargin)) & ~grown(found.hairs, faintHairReach * length);
-    // The lid's skin, in shade or not, lends the lowest part of the fill its light; its crease, its
-    // lashes, the eye and the brow's lowest hairs do not.
-    const cv::Mat inShade = darkness <= thresholds.strong;
-    found.shade = inShade & ofSkin & besideHairs & belowRidge & ~grown(eyeOf(brow, size, origin), lashes * length);
+    found.skin = skinLike & ofSkin & ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    // Hair too faint to count as brow darkens the skin right beside it, so the light is taken a
+    // little way off; the eye, its lashes and its crease lend none.
+    const cv::Mat lending = ofSkin & (darkness >= -float(brighterThanSkin)) &
+                            ~grown(found.hairs, faintHairReach * length) &
+                            ~grown(eyeOf(brow, size, origin), lashes * length);
+    // Above and beside the brow the light is that of all the skin that the brow's own test does not
+    // take for hair, shaded or not; the lid's skin lies in the shade of the ridge by nature, and is
+    // skin as long as it is not as dark as the brow.
+    found.litSkin = lending & (darkness <= thresholds.weak) & ~belowRidge;
+    found.shade = lending & (darkness <= thresholds.strong) & belowRidge;
     return found;
 }
 

@@ -11,8 +11,8 @@ struct BrowHairs {
     cv::Rect area;     // the part of the photo the brow and its skin lie in
     cv::Mat hairs;     // CV_8UC1 over `area`: 255 on the brow (its hairs and the skin between them)
     cv::Mat skin;      // CV_8UC1 over `area`: 255 on the skin above and beside the brow, lit as the brow ridge is
-    cv::Mat evenSkin;  // CV_8UC1 over `area`: the part of `skin` a little way off the brow and no darker than
-                       // the skin around it, so without stray or faint hair: what tells the skin's light
+    cv::Mat litSkin;   // CV_8UC1 over `area`: skin above and beside the brow, a little way off it, that the
+                       // brow's own test does not take for hair: what tells the skin's light where it was
     cv::Mat shade;     // CV_8UC1 over `area`: 255 on the lid's skin below the brow, in the ridge's shade
     cv::Mat eyeClear;  // CV_8UC1 over `area`: 0 on the eye and its lashes, which nothing may touch
 };

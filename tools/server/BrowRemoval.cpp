@@ -16,12 +16,15 @@ namespace {
 constexpr double featherWidth = 0.03;
 constexpr double narrowestFeather = 2.5;  // pixels: below it an edge shows however small the face
 constexpr double sourceReach = 0.55;      // how far above the brow the skin whose texture it takes may lie
+constexpr double lightReach = 0.3;        // how far from the brow the skin whose light it takes may lie
+constexpr double skinLevelSpread = 0.08;  // wider than the faint hair beside a brow
 constexpr double detailScale = 0.025;
 constexpr double smallestDetailScale = 1.5;  // pixels
 constexpr double membraneDetail = 32.0;      // pixels along the brow: the skin's light changes no faster
 constexpr double darkeningTaken = 6.0;       // grey levels the fill may lie below the photo and still count
 constexpr double lightenFade = 5.0;          // grey levels over which it stops counting
-constexpr double lightenSmoothing = 1.0;     // pixels
+constexpr double deepestDarkening = 20.0;    // grey levels: a glint far lighter than the skin is toned down, not put out
+constexpr double lightJudged = 0.1;          // wider than a glint: the light of an area, not of its grain
 // Pixels: a longer brow is found, and its fill's base worked out, on a reduced copy of its area, as
 // neither gains anything from more pixels than a selfie gives its brows; only the skin's fine
 // detail is taken at the photo's own size.
@@ -29,10 +32,11 @@ constexpr double longestWorkedBrow = 180.0;
 
 SkinFillScales fillScales(double length) {
     return {std::max(smallestDetailScale, detailScale * length), std::max(narrowestFeather, featherWidth * length),
-            std::min(1.0, membraneDetail / length), sourceReach * length};
+            std::min(1.0, membraneDetail / length), sourceReach * length, lightReach * length,
+            skinLevelSpread * length};
 }
 
-SkinSources sourcesOf(const BrowHairs& brow) { return {brow.skin, brow.evenSkin, brow.shade}; }
+SkinSources sourcesOf(const BrowHairs& brow) { return {brow.skin, brow.litSkin, brow.shade}; }
 
 // How much of the fill replaces the photo: all of it over the brow, fading to nothing a little
 // beyond, and never reaching into the eye.
@@ -49,26 +53,30 @@ cv::Mat fillWeight(const BrowHairs& brow, double feather) {
     return weight.mul(clear);
 }
 
-cv::Mat smoothLuminance(const cv::Mat& bgr) {
+cv::Mat smoothLuminance(const cv::Mat& bgr, double smoothing) {
     cv::Mat gray;
     cv::transform(bgr, gray, cv::Matx13f(0.114f, 0.587f, 0.299f));
-    cv::GaussianBlur(gray, gray, cv::Size(), lightenSmoothing);
+    cv::GaussianBlur(gray, gray, cv::Size(), smoothing);
     return gray;
 }
 
 // Brow hair is darker than the skin it grows on, so removing it lightens: where the fill comes out
 // clearly darker than the photo (a highlight on the brow ridge, skin whose light the fill misjudges),
-// the photo stays, fading over a few grey levels so that no edge appears.
-void blendIn(cv::Mat& area, const cv::Mat& fill, const cv::Mat& weight) {
+// the photo stays, fading over a few grey levels so that no edge appears. The light is judged over
+// an area, not pixel by pixel: a glint or a pale pore amid the brow would otherwise stay behind as
+// a pale fleck on the filled skin.
+void blendIn(cv::Mat& area, const cv::Mat& fill, const cv::Mat& weight, double browLength) {
+    const double smoothing = std::max(1.0, lightJudged * browLength);
     cv::Mat photo;
     area.convertTo(photo, CV_32FC3);
-    const cv::Mat lighter = smoothLuminance(fill) - smoothLuminance(photo);
+    const cv::Mat lighter = smoothLuminance(fill, smoothing) - smoothLuminance(photo, smoothing);
     cv::Mat lightens;
     cv::min(cv::max((lighter + float(darkeningTaken + lightenFade)) / float(lightenFade), 0.0f), 1.0f, lightens);
     const cv::Mat share = weight.mul(lightens);
     cv::Mat share3;
     cv::merge(std::vector<cv::Mat>{share, share, share}, share3);
     const cv::Mat blended = photo + (fill - photo).mul(share3);
+    cv::max(blended, photo - cv::Scalar::all(deepestDarkening), blended);
     blended.convertTo(area, CV_8UC3);
 }
 
@@ -80,7 +88,7 @@ void removeBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide side) {
     cv::Mat area = photo(brow.area);
     const SkinFillScales scales = fillScales(browLength(landmarks));
     const cv::Mat fill = skinFill(area, brow.hairs, sourcesOf(brow), -faceDown(landmarks), scales);
-    blendIn(area, fill, fillWeight(brow, scales.edge));
+    blendIn(area, fill, fillWeight(brow, scales.edge), browLength(landmarks));
 }
 
 // The landmarks of a photo's `area` once it is resized by `scale` (x and y).
@@ -138,20 +146,27 @@ void removeLongBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide sid
     const cv::Mat reducedWeight = fillWeight(brow, scales.edge);
 
     const cv::Rect inArea(cv::Point(0, 0), area.size());
-    const cv::Point source(int(std::lround(reducedBase.source.x / reducedBy.x)),
-                           int(std::lround(reducedBase.source.y / reducedBy.y)));
+    std::vector<cv::Point> sources;
+    for (const cv::Point reducedSource : reducedBase.sources) {
+        sources.emplace_back(int(std::lround(reducedSource.x / reducedBy.x)),
+                             int(std::lround(reducedSource.y / reducedBy.y)));
+    }
     const cv::Rect reached = enlargedRect(cv::boundingRect(reducedWeight > 0.0f) + brow.area.tl(), reducedBy, inArea);
-    const cv::Rect worked = (reached | (reached + source)) & inArea;
+    cv::Rect worked = reached;
+    for (const cv::Point source : sources) {
+        worked |= reached + source;
+    }
+    worked &= inArea;
     const auto enlarged = [&](const cv::Mat& part) {
         cv::Mat whole = cv::Mat::zeros(reducedSize, part.type());
         part.copyTo(whole(brow.area));
         return enlargedOver(whole, reducedBy, worked);
     };
     const SkinFillBase base{enlarged(reducedBase.base), enlarged(reducedBase.smooth), enlarged(reducedBase.clean) > 127,
-                            source};
+                            sources, reducedBase.detailLevelSpread / reducedBy.x};
     cv::Mat photoPart = photo(area)(worked);
     photoPart.convertTo(colour, CV_32FC3);
-    blendIn(photoPart, withDetail(colour, base), enlarged(reducedWeight));
+    blendIn(photoPart, withDetail(colour, base), enlarged(reducedWeight), browLength(landmarks));
 }
 
 }  // namespace

@@ -12,10 +12,14 @@ namespace refserver {
 namespace {
 
 constexpr double trustedSkinShare = 0.5;  // of a pyramid cell: above it, the cell's own mean holds
-constexpr double heldSkinShare = 0.9;     // of a pixel of the reduced copy: above it, the membrane holds it
+constexpr double heldSkinShare = 0.3;     // of a pixel of the reduced copy: above it, the membrane holds it
 constexpr int membraneSteps = 200;
+constexpr double trimmedGrain = 1.5;  // of the skin's grain: what departs more is left out of its level
+constexpr double detailLevelShare = 3.0;  // of the detail's sigma: the spread over which its mean goes
+constexpr double smallestGrain = 2.0;  // grey levels: however even the skin, what lies this close counts
 constexpr std::array sourceDistances{0.3, 0.45, 0.6, 0.75, 0.9, 1.05};  // of the reach, away from the hole
-constexpr std::array sourceSideSteps{0.0, -0.2, 0.2};                   // of the reach, to either side
+constexpr std::array sourceSideSteps{0.0, -0.2, 0.2, -0.5, 0.5, -1.0, 1.0}; // of the reach, to either side
+constexpr std::size_t mostSources = 8;
 
 cv::Mat threeChannels(const cv::Mat& single) {
     cv::Mat three;
@@ -56,11 +60,51 @@ cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
     return filled;
 }
 
+// A masked mean: the Gaussian mean of `colour` over the pixels of `weight`, with the weight it found.
+cv::Mat meanOver(const cv::Mat& colour, const cv::Mat& weight, double sigma, cv::Mat& found) {
+    cv::Mat sum;
+    cv::GaussianBlur(colour.mul(threeChannels(weight)), sum, cv::Size(), sigma);
+    cv::GaussianBlur(weight, found, cv::Size(), sigma);
+    return normalised(sum, found);
+}
+
+cv::Mat luminanceOf(const cv::Mat& colour) {
+    cv::Mat gray;
+    cv::transform(colour, gray, cv::Matx13f(0.114f, 0.587f, 0.299f));
+    return gray;
+}
+
+// The level of the skin around each pixel of it: a mean over `spread` pixels that leaves out what
+// departs from the first such mean by more than the skin's own grain does (a stray hair, a pore, a
+// glint), so neither pulls the light of the fill. It is taken across the whole width of the skin
+// that lends its light, so that faint hair near the hole weighs only for its share of that skin.
+cv::Mat skinLevel(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& held, double spread) {
+    cv::Mat found;
+    const cv::Mat first = meanOver(colour, weight, spread, found);
+    const cv::Mat departure = luminanceOf(colour) - luminanceOf(first);
+    cv::Mat spreadSquared;
+    cv::GaussianBlur(departure.mul(departure).mul(weight), spreadSquared, cv::Size(), spread);
+    cv::divide(spreadSquared, cv::max(found, 1e-4f), spreadSquared);
+    cv::Mat grain;
+    cv::sqrt(spreadSquared, grain);
+    cv::Mat within = cv::abs(departure) <= cv::max(grain * float(trimmedGrain), float(smallestGrain));
+    cv::Mat trimmed;
+    cv::Mat(held & within).convertTo(trimmed, CV_32F, 1.0 / 255.0);
+    trimmed = trimmed.mul(weight);
+    cv::Mat kept;
+    cv::Mat level = meanOver(colour, trimmed, spread, kept);
+    first.copyTo(level, kept < 1e-3f);
+    return level;
+}
+
 // The skin's colour and shading carried smoothly across the hole, as a stretched membrane meets
-// its frame: each pixel of the hole the mean of its neighbours, the skin around it held where it
-// is. Whatever borders the hole and is not that skin (other hair, the eye) takes no part, so
-// the skin that does decides alone. Worked out on a copy reduced by `scale`, from the pyramid's guess.
-cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& hole, double scale) {
+// its frame: each pixel near the hole the mean of its neighbours, the skin around it held where it
+// is. Whatever lies between the hole and that skin (other hair, the eye, faint hair beside the
+// brow) takes no light of its own and only passes on that of the skin beyond it, so the hole meets
+// the nearest skin and its light never goes past the lightest or darkest of it.
+// Worked out on a copy reduced by `scale`, from the pyramid's guess.
+cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& hole, const SkinFillScales& scales) {
+    const double scale = scales.membrane;
     cv::Mat small = colour;
     cv::Mat smallWeight = weight;
     cv::Mat smallHole = hole;
@@ -70,10 +114,14 @@ cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat
         cv::resize(hole, smallHole, small.size(), 0, 0, cv::INTER_AREA);
         small = normalised(small, smallWeight);
     }
-    cv::Mat membrane = skinEverywhere(small, smallWeight);
-    const cv::Mat held = smallWeight >= float(heldSkinShare);
+    const double inSmall = std::min(1.0, scale);
+    cv::Mat held = smallWeight >= float(heldSkinShare);
+    const cv::Mat level = skinLevel(small, smallWeight, held, scales.level * inSmall);
+    cv::Mat membrane = skinEverywhere(level, smallWeight);
+    const int around = std::max(2, int(std::lround(scales.lightReach * inSmall)));
     cv::Mat nearHole;
-    cv::dilate(smallHole > 0, nearHole, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    cv::dilate(smallHole > 0, nearHole,
+               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * around + 1, 2 * around + 1)));
     const cv::Mat free = nearHole & ~held;
     cv::Mat taking;
     cv::Mat(held | free).convertTo(taking, CV_32F, 1.0 / 255.0);
@@ -100,24 +148,40 @@ cv::Mat movedBy(const cv::Mat& picture, cv::Point offset) {
     return moved;
 }
 
-// The offset from a hole pixel to the pixel whose detail it takes: the nearest, of a few away from
-// the hole, whose shifted copy of the hole lands on the most clean skin.
-cv::Point cleanestSource(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away, double reach) {
+// The offsets from a hole pixel to the pixel whose detail it takes, of a few away from the hole and
+// beside it: first the nearest whose shifted copy of the hole lands on the most clean skin, then,
+// while some of the hole is left without clean skin, the one that lends most of what is left.
+std::vector<cv::Point> cleanestSources(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away, double reach) {
     const cv::Point2f side(-away.y, away.x);
-    cv::Point best(0, 0);
-    int bestMissing = cv::countNonZero(hole) + 1;
+    std::vector<cv::Point> candidates;
     for (const double distance : sourceDistances) {
         for (const double step : sourceSideSteps) {
             const cv::Point2f offset = (away * float(distance) + side * float(step)) * float(reach);
-            const cv::Point candidate(cvRound(offset.x), cvRound(offset.y));
-            const int missing = cv::countNonZero(hole & ~movedBy(clean, candidate));
-            if (missing < bestMissing) {
-                bestMissing = missing;
+            candidates.emplace_back(cvRound(offset.x), cvRound(offset.y));
+        }
+    }
+    std::vector<cv::Point> chosen;
+    cv::Mat left = hole > 0;
+    while (chosen.size() < mostSources && cv::countNonZero(left) > 0) {
+        int bestLent = 0;
+        cv::Point best;
+        for (const cv::Point candidate : candidates) {
+            const int lent = cv::countNonZero(left & movedBy(clean, candidate));
+            if (lent > bestLent) {
+                bestLent = lent;
                 best = candidate;
             }
         }
+        if (bestLent == 0) {
+            break;
+        }
+        chosen.push_back(best);
+        left &= ~movedBy(clean, best);
     }
-    return best;
+    if (chosen.empty()) {
+        chosen.emplace_back(0, 0);
+    }
+    return chosen;
 }
 
 // How much of the shade's light a pixel takes: none next to the lit skin, all next to the shade, and
@@ -138,11 +202,11 @@ SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const Skin
                           const SkinFillScales& scales) {
     cv::Mat weight;
     sources.lit.convertTo(weight, CV_32F, 1.0 / 255.0);
-    cv::Mat membrane = skinMembrane(colour, weight, hole, scales.membrane);
+    cv::Mat membrane = skinMembrane(colour, weight, hole, scales);
     if (cv::countNonZero(sources.shade) > 0) {
         cv::Mat shadeWeight;
         sources.shade.convertTo(shadeWeight, CV_32F, 1.0 / 255.0);
-        const cv::Mat fromShade = skinMembrane(colour, shadeWeight, hole, scales.membrane);
+        const cv::Mat fromShade = skinMembrane(colour, shadeWeight, hole, scales);
         const cv::Mat share = threeChannels(shadeShare(sources.lit, sources.shade));
         membrane = membrane.mul(cv::Scalar::all(1.0) - share) + fromShade.mul(share);
     }
@@ -163,15 +227,28 @@ SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const Skin
     const int margin = std::max(1, int(std::ceil(2 * scales.detail)));
     cv::erode(sources.texture, made.clean,
               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * margin + 1, 2 * margin + 1)));
-    made.source = cleanestSource(hole, made.clean, away, scales.reach);
+    made.sources = cleanestSources(hole, made.clean, away, scales.reach);
+    made.detailLevelSpread = detailLevelShare * scales.detail;
     return made;
 }
 
 cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base) {
     const cv::Mat detail = colour - base.smooth;
-    cv::Mat sourceDetail = movedBy(detail, base.source);
-    sourceDetail.setTo(cv::Scalar::all(0), ~movedBy(base.clean, base.source));
-    return base.base + sourceDetail;
+    cv::Mat lentDetail = cv::Mat::zeros(colour.size(), CV_32FC3);
+    cv::Mat lent = cv::Mat::zeros(colour.size(), CV_8UC1);
+    for (const cv::Point source : base.sources) {
+        const cv::Mat taken = movedBy(base.clean, source) & ~lent;
+        movedBy(detail, source).copyTo(lentDetail, taken);
+        lent |= taken;
+    }
+    // The detail only adds grain: what it holds of light or shade around a pixel (a glint, the edge
+    // of a patch it comes from) goes, so that it never moves the fill off the skin's level.
+    cv::Mat lentWeight;
+    lent.convertTo(lentWeight, CV_32F, 1.0 / 255.0);
+    cv::Mat found;
+    const cv::Mat detailLevel = meanOver(lentDetail, lentWeight, base.detailLevelSpread, found);
+    cv::subtract(lentDetail, detailLevel, lentDetail, lent);
+    return base.base + lentDetail;
 }
 
 cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,

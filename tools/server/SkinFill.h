@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <vector>
+
 namespace refserver {
 
 struct SkinFillScales {
@@ -9,6 +11,8 @@ struct SkinFillScales {
     double edge;      // pixels: how far past the hole the base turns into the picture's own light
     double membrane;  // the share of the picture's size at which the base is worked out, 1 or less
     double reach;     // pixels: how far from the hole the skin whose detail it takes may lie
+    double lightReach;  // pixels: how far from the hole the skin whose light carries across it may lie
+    double level;       // pixels: how far around the skin's level is judged
 };
 
 // The skin around a hole that a fill draws on, CV_8UC1 masks over the picture.
@@ -19,9 +23,10 @@ struct SkinSources {
 };
 
 // Skin for a hole in a picture of skin, with the light of the skin around the hole and the fine
-// texture of skin nearby: a smooth base that carries the colour and light of the `lit` skin around
-// the hole across it, turning to that of the skin in `shade` where the hole comes near it, and on
-// it the fine detail of the nearest clean patch of `texture` skin that lies `away` from the hole.
+// texture of skin nearby: a smooth base that carries the level of the `lit` skin around the hole
+// across it (a mean that leaves out what departs from it by more than the skin's grain), turning
+// to that of the skin in `shade` where the hole comes near it, and on it the fine detail, its own
+// mean taken away, of the nearest clean patches of `texture` skin `away` from the hole or beside it.
 // `hole` is a CV_8UC1 mask over `bgr`; the answer is the filled picture, CV_32FC3, to be blended in
 // over the hole and a little beyond.
 cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
@@ -29,12 +34,14 @@ cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sou
 
 // A fill without its fine detail, which may be worked out on a reduced copy of the picture and
 // enlarged: the base, the picture smoothed as the base is, the `texture` skin clean enough to lend
-// its detail, and the offset from a hole pixel to the pixel whose detail it takes.
+// its detail, the offsets from a hole pixel to the pixels whose detail it may take, and how widely
+// the detail's own mean is found.
 struct SkinFillBase {
     cv::Mat base;    // CV_32FC3
     cv::Mat smooth;  // CV_32FC3
     cv::Mat clean;   // CV_8UC1
-    cv::Point source;
+    std::vector<cv::Point> sources;  // tried in turn: a pixel takes its detail from the first with clean skin there
+    double detailLevelSpread;  // pixels: the spread over which the detail's own mean is taken away
 };
 
 // The fill's base for `colour`, the picture as CV_32FC3; the rest as for `skinFill`.
