@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -65,6 +66,31 @@ TEST_P(FringedBrows, GiveWayToSkinAsLightAsTheSkinBeyondTheirFringe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Light, FringedBrows, testing::Values(0.0, 0.5));
+
+// The skin that takes the brows' place has the level of the skin around them, not that of its
+// lightest grain, however coarse the grain and however the light falls across the face.
+class GrainedSkin : public testing::TestWithParam<FaceDrawing> {};
+
+TEST_P(GrainedSkin, TakesTheBrowsPlaceAtTheLevelOfTheSkinAroundThem) {
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    const DrawnFace drawn = drawnFace(face.landmarks, face.photo.size(), GetParam());
+    const cv::Mat browless = refserver::removeBrows(drawn.photo, face.landmarks);
+    const cv::Mat brows = browquality::measureRegions(drawn.photo, face.landmarks).brows;
+    cv::Mat filled;
+    cv::Mat skin;
+    cv::cvtColor(browless, filled, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(drawn.browless, skin, cv::COLOR_BGR2GRAY);
+    const double skinLevel = cv::mean(skin, brows)[0];
+    EXPECT_LT(std::abs(cv::mean(filled, brows)[0] - skinLevel), 0.03 * skinLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grain, GrainedSkin,
+                         testing::Values(FaceDrawing{.grain = 4.0}, FaceDrawing{.grain = 10.0, .grainSize = 2.0},
+                                         FaceDrawing{.shadeAcross = 0.5, .grain = 10.0, .grainSize = 2.0}),
+                         [](const testing::TestParamInfo<FaceDrawing>& info) {
+                             return std::string(info.param.grainSize > 0 ? "Mottled" : "Fine") +
+                                    (info.param.shadeAcross > 0 ? "LitFromOneSide" : "EvenlyLit");
+                         });
 
 class RemovedBrows : public testing::TestWithParam<const char*> {};
 

@@ -46,7 +46,14 @@ FacePhoto facePhoto(const std::string& fixture) {
 DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, const FaceDrawing& drawing) {
     cv::Mat skin(size, CV_32FC3, cv::Scalar(150, 170, 215));
     cv::Mat grain(size, CV_32FC1);
-    cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0.0, 4.0);
+    cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0.0, 1.0);
+    if (drawing.grainSize > 0) {
+        cv::GaussianBlur(grain, grain, cv::Size(), drawing.grainSize);
+    }
+    cv::Scalar mean;
+    cv::Scalar spread;
+    cv::meanStdDev(grain, mean, spread);
+    grain *= drawing.grain / spread[0];
     cv::merge(std::vector<cv::Mat>{grain, grain, grain}, grain);
     skin += grain;
     skin.setTo(cv::Scalar(40, 45, 50), eyesOf(size, landmarks, 0));

@@ -25,9 +25,11 @@ FacePhoto facePhoto(const std::string& fixture);
 struct FaceDrawing {
     double shadeAcross = 0.0;  // the share of the light lost from the left-hand brow's tail to the right-hand one's
     double fringeReach = 0.0;  // brow lengths beyond the brows over which fine hairs darken the skin by a tenth
+    double grain = 4.0;        // grey levels: the spread of the skin's grain
+    double grainSize = 0.0;    // pixels: how wide its flecks are, 0 for grain as fine as the pixels
 };
 
-// A face drawn from `landmarks` on a picture of `size`: even, finely grained skin, dark eyes, and dark
+// A face drawn from `landmarks` on a picture of `size`: evenly coloured, grained skin, dark eyes, and dark
 // brown brows along the brow landmarks; `browless` is the same picture without the brows or their fringe.
 struct DrawnFace {
     cv::Mat photo;
