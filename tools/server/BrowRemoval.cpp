@@ -53,10 +53,9 @@ cv::Mat fillWeight(const BrowHairs& brow, double feather) {
     return weight.mul(clear);
 }
 
-cv::Mat smoothLuminance(const cv::Mat& bgr, double smoothing) {
+cv::Mat luminance(const cv::Mat& bgr) {
     cv::Mat gray;
     cv::transform(bgr, gray, cv::Matx13f(0.114f, 0.587f, 0.299f));
-    cv::GaussianBlur(gray, gray, cv::Size(), smoothing);
     return gray;
 }
 
@@ -69,7 +68,7 @@ void blendIn(cv::Mat& area, const cv::Mat& fill, const cv::Mat& weight, double b
     const double smoothing = std::max(1.0, lightJudged * browLength);
     cv::Mat photo;
     area.convertTo(photo, CV_32FC3);
-    const cv::Mat lighter = smoothLuminance(fill, smoothing) - smoothLuminance(photo, smoothing);
+    const cv::Mat lighter = broadBlur(luminance(fill) - luminance(photo), smoothing);
     cv::Mat lightens;
     cv::min(cv::max((lighter + float(darkeningTaken + lightenFade)) / float(lightenFade), 0.0f), 1.0f, lightens);
     const cv::Mat share = weight.mul(lightens);

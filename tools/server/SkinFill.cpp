@@ -16,9 +16,14 @@ constexpr double heldSkinShare = 0.3;     // of a pixel of the reduced copy: abo
 constexpr int membraneSteps = 200;
 constexpr double trimmedGrain = 1.5;  // of the skin's grain: what departs more is left out of its level
 constexpr double detailLevelShare = 3.0;  // of the detail's sigma: the spread over which its mean goes
+constexpr double broadestDirectBlur = 6.0;  // pixels of sigma: broader blurs are worked on a reduced copy
+// A broad blur's copy is reduced by half its sigma: the copy's cells average as a box of that width
+// and enlarging spreads as one more, so what is left to blur there is a Gaussian of the rest,
+// sqrt(2 * 2 - 1 / 4) of the copy's pixels.
+constexpr double reducedSigma = 1.94;
 constexpr double smallestGrain = 2.0;  // grey levels: however even the skin, what lies this close counts
 constexpr std::array sourceDistances{0.3, 0.45, 0.6, 0.75, 0.9, 1.05};  // of the reach, away from the hole
-constexpr std::array sourceSideSteps{0.0, -0.2, 0.2, -0.5, 0.5, -1.0, 1.0}; // of the reach, to either side
+constexpr std::array sourceSideSteps{0.0, -0.2, 0.2, -0.5, 0.5};       // of the reach, to either side
 constexpr std::size_t mostSources = 8;
 
 cv::Mat threeChannels(const cv::Mat& single) {
@@ -60,12 +65,37 @@ cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
     return filled;
 }
 
+// The size of the copy a blur of `sigma` is worked on, and that copy blurred.
+cv::Size reducedForBlur(cv::Size size, double sigma) {
+    const double step = sigma / 2.0;
+    return {std::max(1, int(std::ceil(size.width / step))), std::max(1, int(std::ceil(size.height / step)))};
+}
+
+cv::Mat blurredReduced(const cv::Mat& picture, cv::Size reducedSize) {
+    cv::Mat blurred;
+    cv::resize(picture, blurred, reducedSize, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(blurred, blurred, cv::Size(), reducedSigma);
+    return blurred;
+}
+
+cv::Mat enlargedTo(const cv::Mat& reduced, cv::Size size) {
+    cv::Mat enlarged;
+    cv::resize(reduced, enlarged, size, 0, 0, cv::INTER_LINEAR);
+    return enlarged;
+}
+
 // A masked mean: the Gaussian mean of `colour` over the pixels of `weight`, with the weight it found.
+// A broad one is smooth, so it is worked out on a reduced copy and only then enlarged.
 cv::Mat meanOver(const cv::Mat& colour, const cv::Mat& weight, double sigma, cv::Mat& found) {
-    cv::Mat sum;
-    cv::GaussianBlur(colour.mul(threeChannels(weight)), sum, cv::Size(), sigma);
-    cv::GaussianBlur(weight, found, cv::Size(), sigma);
-    return normalised(sum, found);
+    const cv::Mat weighted = colour.mul(threeChannels(weight));
+    if (sigma < broadestDirectBlur) {
+        found = broadBlur(weight, sigma);
+        return normalised(broadBlur(weighted, sigma), found);
+    }
+    const cv::Size reducedSize = reducedForBlur(colour.size(), sigma);
+    const cv::Mat share = blurredReduced(weight, reducedSize);
+    found = enlargedTo(share, colour.size());
+    return enlargedTo(normalised(blurredReduced(weighted, reducedSize), share), colour.size());
 }
 
 cv::Mat luminanceOf(const cv::Mat& colour) {
@@ -82,8 +112,7 @@ cv::Mat skinLevel(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& h
     cv::Mat found;
     const cv::Mat first = meanOver(colour, weight, spread, found);
     const cv::Mat departure = luminanceOf(colour) - luminanceOf(first);
-    cv::Mat spreadSquared;
-    cv::GaussianBlur(departure.mul(departure).mul(weight), spreadSquared, cv::Size(), spread);
+    cv::Mat spreadSquared = broadBlur(departure.mul(departure).mul(weight), spread);
     cv::divide(spreadSquared, cv::max(found, 1e-4f), spreadSquared);
     cv::Mat grain;
     cv::sqrt(spreadSquared, grain);
@@ -141,10 +170,14 @@ cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat
     return membrane;
 }
 
+// The picture moved so that each pixel shows the one `offset` away from it, 0 where that lies outside.
 cv::Mat movedBy(const cv::Mat& picture, cv::Point offset) {
-    const cv::Matx23d shift(1, 0, -offset.x, 0, 1, -offset.y);
-    cv::Mat moved;
-    cv::warpAffine(picture, moved, shift, picture.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    const cv::Rect whole(cv::Point(0, 0), picture.size());
+    const cv::Rect shown = whole & (whole - offset);
+    cv::Mat moved = cv::Mat::zeros(picture.size(), picture.type());
+    if (!shown.empty()) {
+        picture(shown + offset).copyTo(moved(shown));
+    }
     return moved;
 }
 
@@ -198,6 +231,15 @@ cv::Mat shadeShare(const cv::Mat& lit, const cv::Mat& shade) {
 
 }  // namespace
 
+cv::Mat broadBlur(const cv::Mat& picture, double sigma) {
+    if (sigma < broadestDirectBlur) {
+        cv::Mat blurred;
+        cv::GaussianBlur(picture, blurred, cv::Size(), std::max(sigma, 0.1));
+        return blurred;
+    }
+    return enlargedTo(blurredReduced(picture, reducedForBlur(picture.size(), sigma)), picture.size());
+}
+
 SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
                           const SkinFillScales& scales) {
     cv::Mat weight;
@@ -236,10 +278,15 @@ cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base) {
     const cv::Mat detail = colour - base.smooth;
     cv::Mat lentDetail = cv::Mat::zeros(colour.size(), CV_32FC3);
     cv::Mat lent = cv::Mat::zeros(colour.size(), CV_8UC1);
+    const cv::Rect whole(cv::Point(0, 0), colour.size());
     for (const cv::Point source : base.sources) {
-        const cv::Mat taken = movedBy(base.clean, source) & ~lent;
-        movedBy(detail, source).copyTo(lentDetail, taken);
-        lent |= taken;
+        const cv::Rect shown = whole & (whole - source);
+        if (shown.empty()) {
+            continue;
+        }
+        const cv::Mat taken = base.clean(shown + source) & ~lent(shown);
+        detail(shown + source).copyTo(lentDetail(shown), taken);
+        lent(shown) |= taken;
     }
     // The detail only adds grain: what it holds of light or shade around a pixel (a glint, the edge
     // of a patch it comes from) goes, so that it never moves the fill off the skin's level.

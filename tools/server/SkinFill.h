@@ -48,6 +48,9 @@ struct SkinFillBase {
 SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
                           const SkinFillScales& scales);
 
+// `picture` blurred about as a Gaussian of `sigma` would, at a cost that does not grow with it.
+cv::Mat broadBlur(const cv::Mat& picture, double sigma);
+
 // The base with the fine detail of `colour` (what lies above `base.smooth`) copied on from the clean skin.
 cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base);
 
