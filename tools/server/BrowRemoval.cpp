@@ -74,9 +74,10 @@ void blendIn(cv::Mat& area, const cv::Mat& fill, const cv::Mat& weight, double b
     const cv::Mat share = weight.mul(lightens);
     cv::Mat share3;
     cv::merge(std::vector<cv::Mat>{share, share, share}, share3);
+    const cv::Mat darkest = area - cv::Scalar::all(deepestDarkening);
     const cv::Mat blended = photo + (fill - photo).mul(share3);
-    cv::max(blended, photo - cv::Scalar::all(deepestDarkening), blended);
     blended.convertTo(area, CV_8UC3);
+    cv::max(area, darkest, area);
 }
 
 void removeBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide side) {
@@ -145,17 +146,17 @@ void removeLongBrow(cv::Mat& photo, const FaceLandmarks& landmarks, BrowSide sid
     const cv::Mat reducedWeight = fillWeight(brow, scales.edge);
 
     const cv::Rect inArea(cv::Point(0, 0), area.size());
-    std::vector<cv::Point> sources;
-    for (const cv::Point reducedSource : reducedBase.sources) {
-        sources.emplace_back(int(std::lround(reducedSource.x / reducedBy.x)),
-                             int(std::lround(reducedSource.y / reducedBy.y)));
-    }
+    // Worked at full size: where the fill reaches, and the skin each source lends its detail from.
     const cv::Rect reached = enlargedRect(cv::boundingRect(reducedWeight > 0.0f) + brow.area.tl(), reducedBy, inArea);
     cv::Rect worked = reached;
-    for (const cv::Point source : sources) {
-        worked |= reached + source;
+    std::vector<SkinFillBase::DetailSource> sources;
+    for (const SkinFillBase::DetailSource& reducedSource : reducedBase.sources) {
+        const cv::Point offset(int(std::lround(reducedSource.offset.x / reducedBy.x)),
+                               int(std::lround(reducedSource.offset.y / reducedBy.y)));
+        const cv::Rect serves = enlargedRect(reducedSource.serves + brow.area.tl(), reducedBy, inArea);
+        sources.push_back({offset, serves});
+        worked |= (serves + offset) & inArea;
     }
-    worked &= inArea;
     const auto enlarged = [&](const cv::Mat& part) {
         cv::Mat whole = cv::Mat::zeros(reducedSize, part.type());
         part.copyTo(whole(brow.area));

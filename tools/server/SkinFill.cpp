@@ -25,6 +25,7 @@ constexpr double smallestGrain = 2.0;  // grey levels: however even the skin, wh
 constexpr std::array sourceDistances{0.3, 0.45, 0.6, 0.75, 0.9, 1.05};  // of the reach, away from the hole
 constexpr std::array sourceSideSteps{0.0, -0.2, 0.2, -0.5, 0.5};       // of the reach, to either side
 constexpr std::size_t mostSources = 8;
+constexpr double leastLentShare = 0.02;  // of the hole: a further patch that lends less is not worth taking
 
 cv::Mat threeChannels(const cv::Mat& single) {
     cv::Mat three;
@@ -84,18 +85,18 @@ cv::Mat enlargedTo(const cv::Mat& reduced, cv::Size size) {
     return enlarged;
 }
 
-// A masked mean: the Gaussian mean of `colour` over the pixels of `weight`, with the weight it found.
-// A broad one is smooth, so it is worked out on a reduced copy and only then enlarged.
-cv::Mat meanOver(const cv::Mat& colour, const cv::Mat& weight, double sigma, cv::Mat& found) {
-    const cv::Mat weighted = colour.mul(threeChannels(weight));
+// A masked mean: the Gaussian mean of a picture over the pixels of `weight`, from `weighted`, the
+// picture times its weight; with the weight it found. A broad one is smooth, so it is worked out on
+// a reduced copy and only then enlarged.
+cv::Mat meanOver(const cv::Mat& weighted, const cv::Mat& weight, double sigma, cv::Mat& found) {
     if (sigma < broadestDirectBlur) {
         found = broadBlur(weight, sigma);
         return normalised(broadBlur(weighted, sigma), found);
     }
-    const cv::Size reducedSize = reducedForBlur(colour.size(), sigma);
+    const cv::Size reducedSize = reducedForBlur(weighted.size(), sigma);
     const cv::Mat share = blurredReduced(weight, reducedSize);
-    found = enlargedTo(share, colour.size());
-    return enlargedTo(normalised(blurredReduced(weighted, reducedSize), share), colour.size());
+    found = enlargedTo(share, weighted.size());
+    return enlargedTo(normalised(blurredReduced(weighted, reducedSize), share), weighted.size());
 }
 
 cv::Mat luminanceOf(const cv::Mat& colour) {
@@ -110,7 +111,7 @@ cv::Mat luminanceOf(const cv::Mat& colour) {
 // that lends its light, so that faint hair near the hole weighs only for its share of that skin.
 cv::Mat skinLevel(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& held, double spread) {
     cv::Mat found;
-    const cv::Mat first = meanOver(colour, weight, spread, found);
+    const cv::Mat first = meanOver(colour.mul(threeChannels(weight)), weight, spread, found);
     const cv::Mat departure = luminanceOf(colour) - luminanceOf(first);
     cv::Mat spreadSquared = broadBlur(departure.mul(departure).mul(weight), spread);
     cv::divide(spreadSquared, cv::max(found, 1e-4f), spreadSquared);
@@ -121,7 +122,7 @@ cv::Mat skinLevel(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat& h
     cv::Mat(held & within).convertTo(trimmed, CV_32F, 1.0 / 255.0);
     trimmed = trimmed.mul(weight);
     cv::Mat kept;
-    cv::Mat level = meanOver(colour, trimmed, spread, kept);
+    cv::Mat level = meanOver(colour.mul(threeChannels(trimmed)), trimmed, spread, kept);
     first.copyTo(level, kept < 1e-3f);
     return level;
 }
@@ -184,7 +185,7 @@ cv::Mat movedBy(const cv::Mat& picture, cv::Point offset) {
 // The offsets from a hole pixel to the pixel whose detail it takes, of a few away from the hole and
 // beside it: first the nearest whose shifted copy of the hole lands on the most clean skin, then,
 // while some of the hole is left without clean skin, the one that lends most of what is left.
-std::vector<cv::Point> cleanestSources(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away, double reach) {
+std::vector<SkinFillBase::DetailSource> cleanestSources(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away, double reach) {
     const cv::Point2f side(-away.y, away.x);
     std::vector<cv::Point> candidates;
     for (const double distance : sourceDistances) {
@@ -193,8 +194,9 @@ std::vector<cv::Point> cleanestSources(const cv::Mat& hole, const cv::Mat& clean
             candidates.emplace_back(cvRound(offset.x), cvRound(offset.y));
         }
     }
-    std::vector<cv::Point> chosen;
+    std::vector<SkinFillBase::DetailSource> chosen;
     cv::Mat left = hole > 0;
+    const int worthLending = std::max(1, int(leastLentShare * cv::countNonZero(left)));
     while (chosen.size() < mostSources && cv::countNonZero(left) > 0) {
         int bestLent = 0;
         cv::Point best;
@@ -205,14 +207,12 @@ std::vector<cv::Point> cleanestSources(const cv::Mat& hole, const cv::Mat& clean
                 best = candidate;
             }
         }
-        if (bestLent == 0) {
+        if (bestLent < worthLending && !chosen.empty()) {
             break;
         }
-        chosen.push_back(best);
-        left &= ~movedBy(clean, best);
-    }
-    if (chosen.empty()) {
-        chosen.emplace_back(0, 0);
+        const cv::Mat lent = left & movedBy(clean, best);
+        chosen.push_back({best, cv::boundingRect(lent)});
+        left &= ~lent;
     }
     return chosen;
 }
@@ -279,13 +279,13 @@ cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base) {
     cv::Mat lentDetail = cv::Mat::zeros(colour.size(), CV_32FC3);
     cv::Mat lent = cv::Mat::zeros(colour.size(), CV_8UC1);
     const cv::Rect whole(cv::Point(0, 0), colour.size());
-    for (const cv::Point source : base.sources) {
-        const cv::Rect shown = whole & (whole - source);
+    for (const SkinFillBase::DetailSource& source : base.sources) {
+        const cv::Rect shown = whole & (whole - source.offset);
         if (shown.empty()) {
             continue;
         }
-        const cv::Mat taken = base.clean(shown + source) & ~lent(shown);
-        detail(shown + source).copyTo(lentDetail(shown), taken);
+        const cv::Mat taken = base.clean(shown + source.offset) & ~lent(shown);
+        detail(shown + source.offset).copyTo(lentDetail(shown), taken);
         lent(shown) |= taken;
     }
     // The detail only adds grain: what it holds of light or shade around a pixel (a glint, the edge
@@ -293,7 +293,7 @@ cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base) {
     cv::Mat lentWeight;
     lent.convertTo(lentWeight, CV_32F, 1.0 / 255.0);
     cv::Mat found;
-    const cv::Mat detailLevel = meanOver(lentDetail, lentWeight, base.detailLevelSpread, found);
+    const cv::Mat detailLevel = meanOver(lentDetail, lentWeight, base.detailLevelSpread, found);  // 0 where not lent
     cv::subtract(lentDetail, detailLevel, lentDetail, lent);
     return base.base + lentDetail;
 }

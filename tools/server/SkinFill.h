@@ -40,7 +40,11 @@ struct SkinFillBase {
     cv::Mat base;    // CV_32FC3
     cv::Mat smooth;  // CV_32FC3
     cv::Mat clean;   // CV_8UC1
-    std::vector<cv::Point> sources;  // tried in turn: a pixel takes its detail from the first with clean skin there
+    struct DetailSource {
+        cv::Point offset;  // from a pixel to the one whose detail it takes
+        cv::Rect serves;   // the hole's pixels that take it, as the first with clean skin for them
+    };
+    std::vector<DetailSource> sources;  // tried in turn: a pixel takes its detail from the first with clean skin
     double detailLevelSpread;  // pixels: the spread over which the detail's own mean is taken away
 };
 
