@@ -23,7 +23,7 @@ constexpr double smallestDetailScale = 1.5;  // pixels
 constexpr double membraneDetail = 32.0;      // pixels along the brow: the skin's light changes no faster
 constexpr double darkeningTaken = 6.0;       // grey levels the fill may lie below the photo and still count
 constexpr double lightenFade = 5.0;          // grey levels over which it stops counting
-constexpr double deepestDarkening = 20.0;    // grey levels: a glint far lighter than the skin is toned down, not put out
+constexpr double deepestDarkening = 20.0;    // grey levels: a glint far lighter than skin is toned down, not put out
 constexpr double lightJudged = 0.1;          // wider than a glint: the light of an area, not of its grain
 // Pixels: a longer brow is found, and its fill's base worked out, on a reduced copy of its area, as
 // neither gains anything from more pixels than a selfie gives its brows; only the skin's fine

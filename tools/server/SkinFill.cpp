@@ -66,12 +66,13 @@ cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
     return filled;
 }
 
-// The size of the copy a blur of `sigma` is worked on, and that copy blurred.
+// The size of the copy a blur of `sigma` is worked on.
 cv::Size reducedForBlur(cv::Size size, double sigma) {
     const double step = sigma / 2.0;
     return {std::max(1, int(std::ceil(size.width / step))), std::max(1, int(std::ceil(size.height / step)))};
 }
 
+// The picture reduced to `reducedSize` and blurred there.
 cv::Mat blurredReduced(const cv::Mat& picture, cv::Size reducedSize) {
     cv::Mat blurred;
     cv::resize(picture, blurred, reducedSize, 0, 0, cv::INTER_AREA);
@@ -145,7 +146,7 @@ cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat
         small = normalised(small, smallWeight);
     }
     const double inSmall = std::min(1.0, scale);
-    cv::Mat held = smallWeight >= float(heldSkinShare);
+    const cv::Mat held = smallWeight >= float(heldSkinShare);
     const cv::Mat level = skinLevel(small, smallWeight, held, scales.level * inSmall);
     cv::Mat membrane = skinEverywhere(level, smallWeight);
     const int around = std::max(2, int(std::lround(scales.lightReach * inSmall)));
@@ -185,7 +186,8 @@ cv::Mat movedBy(const cv::Mat& picture, cv::Point offset) {
 // The offsets from a hole pixel to the pixel whose detail it takes, of a few away from the hole and
 // beside it: first the nearest whose shifted copy of the hole lands on the most clean skin, then,
 // while some of the hole is left without clean skin, the one that lends most of what is left.
-std::vector<SkinFillBase::DetailSource> cleanestSources(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away, double reach) {
+std::vector<SkinFillBase::DetailSource> cleanestSources(const cv::Mat& hole, const cv::Mat& clean, cv::Point2f away,
+                                                        double reach) {
     const cv::Point2f side(-away.y, away.x);
     std::vector<cv::Point> candidates;
     for (const double distance : sourceDistances) {
@@ -293,7 +295,7 @@ cv::Mat withDetail(const cv::Mat& colour, const SkinFillBase& base) {
     cv::Mat lentWeight;
     lent.convertTo(lentWeight, CV_32F, 1.0 / 255.0);
     cv::Mat found;
-    const cv::Mat detailLevel = meanOver(lentDetail, lentWeight, base.detailLevelSpread, found);  // 0 where not lent
+    const cv::Mat detailLevel = meanOver(lentDetail, lentWeight, base.detailLevelSpread, found);
     cv::subtract(lentDetail, detailLevel, lentDetail, lent);
     return base.base + lentDetail;
 }
