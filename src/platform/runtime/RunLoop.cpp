@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/runtime/SystemLog.h"
 
@@ -266,22 +267,35 @@ void RunLoop::waitForWork(SteadyTime limit, std::chrono::milliseconds longestSle
     pollAndServe(until);
 }
 
-RunLoop::SourceWaits RunLoop::collectSourceWaits() const {
-    SourceWaits waits;
+void RunLoop::collectSourceWaits(SourceWaits& waits) const {
+    waits.descriptors.clear();
+    waits.sources.clear();
+    waits.deadline.reset();
     waits.descriptors.push_back({wakeDescriptor_, POLLIN, 0});
-    std::vector<RunLoopSource*> sources;
     {
         std::lock_guard lock(mutex_);
-        sources = sources_;
+        for (RunLoopSource* source : sources_) {
+            waits.sources.push_back({source, 0, 0});
+        }
     }
-    for (RunLoopSource* source : sources) {
-        const std::size_t first = waits.descriptors.size();
-        if (const auto deadline = source->addWaits(waits.descriptors)) {
+    for (SourceWaits::Range& range : waits.sources) {
+        range.first = waits.descriptors.size();
+        if (const auto deadline = range.source->addWaits(waits.descriptors)) {
             waits.deadline = waits.deadline ? std::min(*waits.deadline, *deadline) : *deadline;
         }
-        waits.sources.push_back({source, first, waits.descriptors.size() - first});
+        range.count = waits.descriptors.size() - range.first;
     }
+}
+
+// A source served from within another's turn would find the spare taken and use a fresh one.
+RunLoop::SourceWaits RunLoop::takeSpareWaits() {
+    SourceWaits waits = std::exchange(spareWaits_, SourceWaits{});
+    collectSourceWaits(waits);
     return waits;
+}
+
+void RunLoop::keepSpareWaits(SourceWaits waits) {
+    spareWaits_ = std::move(waits);
 }
 
 void RunLoop::serve(SourceWaits& waits) {
@@ -296,7 +310,7 @@ void RunLoop::serve(SourceWaits& waits) {
 }
 
 void RunLoop::pollAndServe(SteadyTime until) {
-    SourceWaits waits = collectSourceWaits();
+    SourceWaits waits = takeSpareWaits();
     if (waits.deadline) {
         until = std::min(until, *waits.deadline);
     }
@@ -314,16 +328,17 @@ void RunLoop::pollAndServe(SteadyTime until) {
         sleeping_ = false;
     }
     serve(waits);
+    keepSpareWaits(std::move(waits));
 }
 
 void RunLoop::serveReadySources() {
-    SourceWaits waits = collectSourceWaits();
+    SourceWaits waits = takeSpareWaits();
     const bool due = waits.deadline && *waits.deadline <= std::chrono::steady_clock::now();
-    if (waits.descriptors.size() == 1 && !due) {
-        return;
+    if (waits.descriptors.size() > 1 || due) {
+        pollDescriptors(waits.descriptors, SteadyTime::min());
+        serve(waits);
     }
-    pollDescriptors(waits.descriptors, SteadyTime::min());
-    serve(waits);
+    keepSpareWaits(std::move(waits));
 }
 
 bool RunLoop::serveSources(double realSecondsLimit) {
@@ -333,7 +348,8 @@ bool RunLoop::serveSources(double realSecondsLimit) {
 }
 
 bool RunLoop::sourcesAreWaiting() const {
-    const SourceWaits waits = collectSourceWaits();
+    SourceWaits waits;
+    collectSourceWaits(waits);
     return waits.descriptors.size() > 1 || waits.deadline.has_value();
 }
 

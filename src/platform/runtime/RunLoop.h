@@ -135,7 +135,11 @@ private:
         std::vector<Range> sources;
         std::optional<SteadyTime> deadline;
     };
-    SourceWaits collectSourceWaits() const;
+    // Fills `waits` anew, keeping the room its vectors already have.
+    void collectSourceWaits(SourceWaits& waits) const;
+    // The waits of the loop's thread, kept between polls so that a poll allocates nothing.
+    SourceWaits takeSpareWaits();
+    void keepSpareWaits(SourceWaits waits);
     // Polls until a descriptor is ready, a source's deadline or `until` (at once when a task is
     // queued), then serves every source.
     void pollAndServe(SteadyTime until);
@@ -151,6 +155,7 @@ private:
     // The sources were served since the last runUntilIdle began, so it need not poll them again.
     bool sourcesJustServed_ = false;
     std::vector<RunLoopSource*> sources_;
+    SourceWaits spareWaits_;
     std::deque<std::function<void()>> tasks_;
     // Keyed by (fire date, sequence) so that timers due at the same time fire in scheduling order.
     std::map<std::pair<TimePoint, std::uint64_t>, std::shared_ptr<Timer>> timers_;
