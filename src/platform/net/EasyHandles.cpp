@@ -13,14 +13,18 @@ EasyHandles::~EasyHandles() {
 CURL* EasyHandles::take(bool usesCookies) {
     auto& handles = idle_[usesCookies ? 1 : 0];
     if (handles.empty()) {
-        return curl_easy_init();
+        CURL* handle = curl_easy_init();
+        if (handle != nullptr) {
+            setUpShared_(handle, usesCookies);
+        }
+        return handle;
     }
     CURL* handle = handles.back();
     handles.pop_back();
     return handle;
 }
 
-void EasyHandles::giveBack(CURL* handle, bool usedCookies) {
+void EasyHandles::giveBack(CURL* handle, bool usedCookies, bool endedNormally) {
     if (handle == nullptr) {
         return;
     }
@@ -29,12 +33,17 @@ void EasyHandles::giveBack(CURL* handle, bool usedCookies) {
         curl_easy_cleanup(handle);
         return;
     }
-    if (usedCookies) {
-        // A reset loses the list of cookie files the transfer named (a leak at every reuse) where
-        // clearing it frees it; the cookies themselves stay in the share.
-        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+    // The buffer belonged to the transfer that is going.
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    if (!endedNormally) {
+        if (usedCookies) {
+            // A reset loses the list of cookie files the handle was given (a leak at every reset)
+            // where clearing it frees it; the cookies themselves stay in the share.
+            curl_easy_setopt(handle, CURLOPT_COOKIEFILE, nullptr);
+        }
+        curl_easy_reset(handle);
+        setUpShared_(handle, usedCookies);
     }
-    curl_easy_reset(handle);
     handles.push_back(handle);
 }
 

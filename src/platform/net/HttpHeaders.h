@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <map>
 #include <string>
@@ -9,14 +8,14 @@
 
 namespace platform {
 
-// Header names compare without regard to case, as HTTP defines them.
+// Header names compare without regard to the case of ASCII letters, as HTTP defines them, whatever
+// the process's locale.
 struct HeaderNameLess {
     using is_transparent = void;
+    static constexpr unsigned char lowered(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
     bool operator()(std::string_view left, std::string_view right) const {
         return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                            [](unsigned char a, unsigned char b) {
-                                                return std::tolower(a) < std::tolower(b);
-                                            });
+                                            [](unsigned char a, unsigned char b) { return lowered(a) < lowered(b); });
     }
 };
 

@@ -229,7 +229,7 @@ private:
             }
             bytes = std::move(std::get<Bytes>(*body));
         }
-        job.transfer = std::make_unique<Transfer>(std::move(job.setup), share_, handles_);
+        job.transfer = std::make_unique<Transfer>(std::move(job.setup), handles_);
         Transfer* raw = job.transfer.get();
         ids_.emplace(raw, id);
         if (auto error = raw->prepare(std::move(bytes))) {
@@ -375,7 +375,9 @@ private:
 
     CURLM* multi_ = nullptr;
     CURLSH* share_ = nullptr;
-    EasyHandles handles_;
+    EasyHandles handles_{[this](CURL* handle, bool usesCookies) {
+        Transfer::setSharedOptions(handle, usesCookies ? share_ : nullptr);
+    }};
     std::atomic<TransferId> lastId_{0};
 
     std::mutex mutex_;

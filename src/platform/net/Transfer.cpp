@@ -1,12 +1,13 @@
 #include "platform/net/Transfer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+
+#include "platform/net/ServerOf.h"
 
 namespace platform {
 
@@ -14,38 +15,13 @@ namespace {
 
 constexpr long maximumRedirects = 10;
 
-bool isWebScheme(std::string_view scheme) {
-    std::string lowered(scheme);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered == "http" || lowered == "https";
-}
+// Waiting for "100 Continue" before sending a body costs a round trip or a second for nothing.
+constexpr const char* noExpectation = "Expect:";
 
-// The scheme, host and port the URL points at, which is what connections are shared by.
-std::variant<std::string, HttpError> serverOf(const std::string& url) {
-    CURLU* parsed = curl_url();
-    if (parsed == nullptr) {
-        return HttpError{HttpError::Internal, "Out of memory"};
-    }
-    std::variant<std::string, HttpError> server;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    char* port = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
-        curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK ||
-        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK) {
-        server = HttpError{HttpError::BadAddress, "Not a valid URL: \"" + url + "\""};
-    } else if (!isWebScheme(scheme)) {
-        server = HttpError{HttpError::BadAddress, "Unsupported scheme \"" + std::string(scheme) + "\" in " + url};
-    } else {
-        server = std::string(scheme) + "://" + host + ":" + port;
-    }
-    curl_free(scheme);
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(parsed);
-    return server;
+// The header list of every request that adds none of its own, made once: curl only reads it.
+curl_slist* onlyNoExpectation() {
+    static curl_slist* const list = curl_slist_append(nullptr, noExpectation);
+    return list;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -98,11 +74,10 @@ int errorCodeFor(CURLcode result) {
 
 }  // namespace
 
-Transfer::Transfer(TransferSetup setup, CURLSH* share, EasyHandles& handles)
-    : setup_(std::move(setup)), share_(share), handles_(handles) {}
+Transfer::Transfer(TransferSetup setup, EasyHandles& handles) : setup_(std::move(setup)), handles_(handles) {}
 
 Transfer::~Transfer() {
-    handles_.giveBack(handle_, setup_.useCookies);
+    handles_.giveBack(handle_, setup_.useCookies, endedNormally_);
     curl_slist_free_all(headerList_);
 }
 
@@ -123,7 +98,7 @@ std::optional<HttpError> Transfer::start() {
 }
 
 std::optional<HttpError> Transfer::restart() {
-    handles_.giveBack(handle_, setup_.useCookies);
+    handles_.giveBack(handle_, setup_.useCookies, false);
     handle_ = nullptr;
     ++retryCount_;
     lastActivity_.reset();
@@ -168,51 +143,61 @@ bool Transfer::withinLimit(std::uint64_t& counted, std::uint64_t length, std::ui
     return true;
 }
 
+void Transfer::setSharedOptions(CURL* handle, CURLSH* cookies) {
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maximumRedirects);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &Transfer::onConnectionReady);
+    curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &Transfer::onSocketOpened);
+    if (cookies != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_SHARE, cookies);
+        // An empty file name turns the cookie engine on without reading any file.
+        curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
+    }
+}
+
+// A reused handle still holds what the transfer before set: every option a transfer may set is set
+// here each time, to its default when this one does not need it.
 std::optional<HttpError> Transfer::setUpHandle() {
     handle_ = handles_.take(setup_.useCookies);
     if (handle_ == nullptr) {
         return HttpError{HttpError::Internal, "Cannot create a transfer"};
     }
     errorBuffer_[0] = '\0';
+    paused_ = false;
+    endedNormally_ = false;
     attemptStart_ = std::chrono::steady_clock::now();
     curl_easy_setopt(handle_, CURLOPT_PRIVATE, this);
     curl_easy_setopt(handle_, CURLOPT_URL, setup_.url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, maximumRedirects);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    if (setup_.timeOutSeconds > 0) {
-        const long milliseconds = std::max(1L, std::lround(setup_.timeOutSeconds * 1000));
-        curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
-    }
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    const long connectMilliseconds =
+        setup_.timeOutSeconds > 0 ? std::max(1L, std::lround(setup_.timeOutSeconds * 1000)) : 0L;
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, connectMilliseconds);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_, CURLOPT_PREREQFUNCTION, &Transfer::onConnectionReady);
-    curl_easy_setopt(handle_, CURLOPT_SOCKOPTFUNCTION, &Transfer::onSocketOpened);
     curl_easy_setopt(handle_, CURLOPT_PREREQDATA, this);
-    if (setup_.useCookies) {
-        curl_easy_setopt(handle_, CURLOPT_SHARE, share_);
-        // An empty file name turns the cookie engine on without reading any file.
-        curl_easy_setopt(handle_, CURLOPT_COOKIEFILE, "");
-    }
-    if (!setup_.persistentConnection) {
-        curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, 1L);
-    }
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList_);
+    const long freshConnection = setup_.persistentConnection ? 0L : 1L;
+    curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, freshConnection);
+    curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, freshConnection);
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headerList_ != nullptr ? headerList_ : onlyNoExpectation());
     setMethodAndBody();
     return std::nullopt;
 }
 
 void Transfer::setMethodAndBody() {
     const std::string& method = setup_.method;
+    // Back to a GET without a body (a body given to curl makes it a POST until told otherwise).
+    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+    const char* customMethod = nullptr;
     if (method == "HEAD") {
         curl_easy_setopt(handle_, CURLOPT_NOBODY, 1L);
     } else if (body_ || method == "POST") {
@@ -222,22 +207,25 @@ void Transfer::setMethodAndBody() {
         curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hasBytes ? body_->size() : 0));
         curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, bytes);
         if (method != "POST") {
-            curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+            customMethod = method.c_str();
         }
     } else if (method != "GET") {
-        curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, method.c_str());
+        customMethod = method.c_str();
     }
+    curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, customMethod);
 }
 
 void Transfer::setHeaders() {
+    if (setup_.headers.empty()) {
+        return;
+    }
     for (const auto& [name, value] : setup_.headers) {
         const std::string cleanValue = withoutLineBreaks(value);
         // "Name;" is curl's way to send a header with an empty value.
         const std::string line = withoutLineBreaks(name) + (cleanValue.empty() ? ";" : ": " + cleanValue);
         headerList_ = curl_slist_append(headerList_, line.c_str());
     }
-    // Waiting for "100 Continue" before sending a body costs a round trip or a second for nothing.
-    headerList_ = curl_slist_append(headerList_, "Expect:");
+    headerList_ = curl_slist_append(headerList_, noExpectation);
 }
 
 void Transfer::openDownloadFile() {
@@ -266,6 +254,7 @@ TransferOutcome Transfer::finish(CURLcode result) {
     if (result != CURLE_OK) {
         outcome.error = errorFor(result);
     }
+    endedNormally_ = result == CURLE_OK && !paused_;
     return outcome;
 }
 
@@ -307,6 +296,7 @@ std::size_t Transfer::onBody(char* data, std::size_t size, std::size_t count, vo
     transfer.noteActivity();
     // Curl hands the same bytes again once resumed, so they are counted only then.
     if (transfer.downloadFile_ != nullptr && transfer.downloadFile_->mustWait()) {
+        transfer.paused_ = true;
         return CURL_WRITEFUNC_PAUSE;
     }
     // The one check of the answer's size, before a byte of it is kept.

@@ -19,12 +19,16 @@ class Transfer {
 public:
     using SteadyTime = std::chrono::steady_clock::time_point;
 
-    // The share carries the process's cookie store; it is used only when the setup asks for cookies.
-    // The handles are where the transfer takes its curl handle from and gives it back to.
-    Transfer(TransferSetup setup, CURLSH* share, EasyHandles& handles);
+    // The handles are where the transfer takes its curl handle from and gives it back to; a handle
+    // uses the process's cookie store when the setup asks for cookies.
+    Transfer(TransferSetup setup, EasyHandles& handles);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
+
+    // What every transfer's handle shares: the callbacks, protocols and redirects, and the cookie
+    // store's share, or null for a handle without cookies.
+    static void setSharedOptions(CURL* handle, CURLSH* cookies);
 
     // Checks the address and takes the body already built. An error here ends the request before
     // anything goes on the wire.
@@ -72,14 +76,17 @@ private:
     static int onSocketOpened(void*, curl_socket_t socket, curlsocktype purpose);
 
     TransferSetup setup_;
-    CURLSH* share_;
     EasyHandles& handles_;
     std::string server_;
     CURL* handle_ = nullptr;
+    // The request's own headers; none when it adds none.
     curl_slist* headerList_ = nullptr;
     std::optional<Bytes> body_;
     std::unique_ptr<DownloadFile> downloadFile_;
     bool downloadWriteFailed_ = false;
+    // The attempt paused to let the disk catch up, or came to the end of its answer.
+    bool paused_ = false;
+    bool endedNormally_ = false;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 
     int retryCount_ = 0;

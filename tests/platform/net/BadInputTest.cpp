@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"Empty", [](Servers&) { return ""; }, HttpError::BadAddress},
         BadInputCase{"Ftp", [](Servers&) { return "ftp://x"; }, HttpError::BadAddress},
         BadInputCase{"NoHost", [](Servers&) { return "http://"; }, HttpError::BadAddress},
+        BadInputCase{"NoScheme", [](Servers& s) { return s.http.url("/chain/0").substr(7); }, HttpError::BadAddress},
+        BadInputCase{"SpaceInPath", [](Servers& s) { return s.http.url("/chain/0 x"); }, HttpError::BadAddress},
         BadInputCase{"RedirectToFtp", [](Servers& s) { return s.http.url("/to-ftp"); }, HttpError::BadAddress},
         BadInputCase{"Refused",
                      [](Servers&) { return "http://127.0.0.1:" + std::to_string(nettest::unusedPort()) + "/"; },

@@ -105,6 +105,20 @@ TEST_F(HttpRequestTest, FollowsARedirectAndReportsTheFinalAnswer) {
     EXPECT_EQ(request->responseHeaders().count("Location"), 0u);
 }
 
+TEST_F(HttpRequestTest, FollowsARedirectToAnotherServer) {
+    testsupport::LoopbackServer other;
+    other.server().Get("/elsewhere", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server_.url("/hello"));
+    });
+    other.start();
+    auto request = HttpRequest::requestWithURL(other.url("/elsewhere"));
+    auto notices = nettest::startRecorded(request);
+
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(request->responseString(), "hello, world");
+}
+
 TEST_F(HttpRequestTest, BodyOfEveryByteValueRoundTrips) {
     Bytes body;
     for (int repeat = 0; repeat < 3; ++repeat) {
