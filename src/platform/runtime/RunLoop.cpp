@@ -331,11 +331,16 @@ void RunLoop::pollAndServe(SteadyTime until) {
     keepSpareWaits(std::move(waits));
 }
 
+// A source whose deadline alone is due (the network's timer, as a transfer starts) is served
+// without a poll: the loop's own descriptor is read at its next wait.
 void RunLoop::serveReadySources() {
     SourceWaits waits = takeSpareWaits();
+    const bool watching = waits.descriptors.size() > 1;
     const bool due = waits.deadline && *waits.deadline <= std::chrono::steady_clock::now();
-    if (waits.descriptors.size() > 1 || due) {
+    if (watching) {
         pollDescriptors(waits.descriptors, SteadyTime::min());
+    }
+    if (watching || due) {
         serve(waits);
     }
     keepSpareWaits(std::move(waits));
