@@ -8,14 +8,10 @@ namespace platform {
 namespace {
 
 // Schemes and host names are ASCII here; curl itself reads anything else.
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
+void appendLowered(std::string& text, std::string_view part) {
+    for (const char c : part) {
+        text.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
     }
-    return result;
 }
 
 HttpError notValid(std::string_view url) {
@@ -59,11 +55,15 @@ std::variant<std::string, HttpError> serverOf(std::string_view url) {
     if (schemeEnd == std::string_view::npos || schemeEnd == 0) {
         return notValid(url);
     }
-    const std::string scheme = lowered(url.substr(0, schemeEnd));
-    if (scheme != "http" && scheme != "https") {
+    // Starts with the scheme, in lower case; the host and port follow once they are read.
+    std::string server;
+    server.reserve(url.size() + 6);
+    appendLowered(server, url.substr(0, schemeEnd));
+    if (server != "http" && server != "https") {
         return HttpError{HttpError::BadAddress,
                          "Unsupported scheme \"" + std::string(url.substr(0, schemeEnd)) + "\" in " + std::string(url)};
     }
+    const std::string_view defaultPort = server == "https" ? "443" : "80";
     std::string_view authority = url.substr(schemeEnd + 3);
     authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
     const std::size_t login = authority.find('@');
@@ -75,8 +75,11 @@ std::variant<std::string, HttpError> serverOf(std::string_view url) {
     if (!splitHostAndPort(authority, host, port) || host.empty() || (!port.empty() && !isPort(port))) {
         return notValid(url);
     }
-    const std::string_view portOrDefault = !port.empty() ? port : scheme == "https" ? "443" : "80";
-    return scheme + "://" + lowered(host) + ":" + std::string(portOrDefault);
+    server.append("://");
+    appendLowered(server, host);
+    server.push_back(':');
+    server.append(!port.empty() ? port : defaultPort);
+    return server;
 }
 
 }  // namespace platform
