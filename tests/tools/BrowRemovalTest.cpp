@@ -128,6 +128,38 @@ TEST(BrowRemoval, TakesAwayLongBrowsKeepingTheSkinsTextureAtFullSize) {
     EXPECT_EQ(meanDifference(photo, browless, outside), 0.0);
 }
 
+// A photo cut off across the brows' area, as a selfie cut at the forehead or the side of the face
+// is: what is left of the area, a single row or column included, is worked on, and nothing beyond it.
+struct CutOff {
+    const char* name;
+    bool atTheTop;  // else at the left
+    int left;       // rows or columns of the brows' area left in the photo
+};
+
+class CutOffBrows : public testing::TestWithParam<CutOff> {};
+
+TEST_P(CutOffBrows, LeaveTheRestOfThePhotoAsItIs) {
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    const cv::Rect area = refserver::removalArea(face.landmarks, face.photo.size());
+    const cv::Point cut = GetParam().atTheTop ? cv::Point(0, area.br().y - GetParam().left)
+                                              : cv::Point(area.br().x - GetParam().left, 0);
+    const cv::Mat photo = face.photo(cv::Rect(cut, face.photo.size() - cv::Size(cut))).clone();
+    refserver::FaceLandmarks landmarks = face.landmarks;
+    for (cv::Point2f& point : landmarks.points) {
+        point -= cv::Point2f(cut);
+    }
+    const cv::Mat browless = refserver::removeBrows(photo, landmarks);
+    ASSERT_EQ(browless.size(), photo.size());
+    cv::Mat outside(photo.size(), CV_8UC1, cv::Scalar(255));
+    outside(refserver::removalArea(landmarks, photo.size())).setTo(0);
+    EXPECT_EQ(meanDifference(photo, browless, outside), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, CutOffBrows,
+                         testing::Values(CutOff{"OneRow", true, 1}, CutOff{"TwoRows", true, 2},
+                                         CutOff{"OneColumn", false, 1}, CutOff{"TwoColumns", false, 2}),
+                         [](const testing::TestParamInfo<CutOff>& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Faces, RemovedBrows,
                          testing::Values("faces/Tom_Cruise_avp_2014_4.jpg", "faces/2008_002506.jpg",
                                          "faces/bald_guys.jpg"));

@@ -119,8 +119,11 @@ cv::Mat grown(const cv::Mat& mask, double radius) {
 // smaller than a brow's thickness closed over, then smoothed. Found on a reduced copy.
 cv::Mat skinLevel(const cv::Mat& gray, double browLength) {
     const double scale = std::min(1.0, skinLevelDetail / browLength);
+    // At least a pixel each way: at the photo's edge a brow's area may be a single row high.
+    const cv::Size reduced(std::max(1, int(std::lround(gray.cols * scale))),
+                           std::max(1, int(std::lround(gray.rows * scale))));
     cv::Mat small;
-    cv::resize(gray, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::resize(gray, small, reduced, 0, 0, cv::INTER_AREA);
     const double reach = std::max(2.0, skinLevelReach * browLength * scale);
     cv::morphologyEx(small, small, cv::MORPH_CLOSE, disc(reach));
     cv::Mat level;
