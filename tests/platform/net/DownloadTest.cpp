@@ -67,6 +67,11 @@ protected:
             response.status = std::stoi(request.matches[1]);
             response.set_content("<html>an error page</html>", "text/html");
         });
+        server_.server().Get(R"(/moved/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+            response.status = 302;
+            response.set_header("Location", "/files/" + request.matches[1].str());
+            response.set_content("<html>the file has moved</html>", "text/html");
+        });
         server_.server().Get("/cut-short", [](const httplib::Request&, httplib::Response& response) {
             const auto hangUpAfterTheStart = [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 if (offset > 0) {
@@ -261,11 +266,26 @@ TEST_P(DownloadOfErrorPage, FinishesWithItsStatusAndLeavesTheDestinationAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, DownloadOfErrorPage, testing::Combine(testing::Values(404, 500), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Statuses, DownloadOfErrorPage, testing::Combine(testing::Values(304, 404, 500), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<int, bool>>& info) {
                              return "Status" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "OverAnEarlierFile" : "WithNoFileBefore");
                          });
+
+// The redirect's own page is not the file: only the body of the answer it leads to lands.
+TEST_F(DownloadTest, FollowsARedirectAndWritesOnlyTheFileItLeadsTo) {
+    const std::string destination = folder_.file("file");
+    std::ofstream(destination) << "the earlier file";
+    auto request = HttpRequest::requestWithURL(server_.url("/moved/1"));
+    request->setDownloadDestinationPath(destination);
+    auto notices = nettest::startRecorded(request);
+
+    ASSERT_TRUE(nettest::runUntilNoticed(*notices));
+    EXPECT_EQ(notices->events, std::vector<std::string>{"finished"});
+    EXPECT_EQ(request->responseStatusCode(), 200);
+    EXPECT_EQ(readWholeFile(destination), contentsOfFile(1));
+    EXPECT_EQ(entriesOf(folder_.path()), std::vector<std::string>{"file"});
+}
 
 TEST_F(DownloadTest, CancelledMidwayLeavesTheEarlierFileAsItWasAndNothingElse) {
     const std::size_t size = 4 * DownloadFile::kPieceBytes;
