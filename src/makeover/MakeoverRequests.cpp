@@ -31,7 +31,9 @@ std::shared_ptr<platform::FormDataRequest> formRequest(const ParameterTable& tab
     if (!address) {
         return nullptr;
     }
-    return configured(platform::FormDataRequest::requestWithURL(std::move(*address)), settings);
+    auto request = configured(platform::FormDataRequest::requestWithURL(std::move(*address)), settings);
+    request->setMaxResponseBytes(kTextAnswerMaxBytes);
+    return request;
 }
 
 std::shared_ptr<platform::HttpRequest> imageRequest(std::string address, const Settings& settings) {

@@ -28,6 +28,11 @@ inline constexpr int resultImage = 2;
 inline constexpr int browLineImage = 3;
 }  // namespace ResultScreenTag
 
+// The answers to the form requests (a JSON object or a path) are a few kilobytes; one past this size
+// fails like a broken connection. A larger one would be held and read on the main thread, and its
+// "recommend" could cut into millions of template ids.
+inline constexpr std::uint64_t kTextAnswerMaxBytes = 1u << 20;
+
 // The advice screen's two course pictures, each asked for by path first, then fetched.
 enum class CoursePicture { BrowHead, BrowTail };
 int coursePathTag(CoursePicture picture);

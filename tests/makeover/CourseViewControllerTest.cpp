@@ -242,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"UploadStatus500WithASuccessBody", Place::Upload,
                     {500, FakeMakeoverServer::uploadAccepted("B004").body}},
+        FailureCase{"UploadAnswerPastTheSizeOfAnAnswer", Place::Upload,
+                    FakeMakeoverServer::uploadAccepted(std::string(velorin::kTextAnswerMaxBytes, 'B'))},
         FailureCase{"MakeoverStatus404", Place::MakeUp, {404, "not found", "text/plain"}},
         FailureCase{"ImageStatus500", Place::Image, {500, "", "text/plain"}},
         FailureCase{"ImageThatDoesNotDecode", Place::Image, {200, "not a picture", "image/jpeg"}}),
