@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/image/GifDecoding.h"
 #include "platform/image/ImageDimensions.h"
 #include "platform/image/JpegCodec.h"
 #include "platform/image/PngCodec.h"
@@ -21,6 +22,8 @@ cv::Mat decodeRGBA(const Bytes& data, int reduction) {
         return decodeJpegRGBA(data, reduction);
     case ImageFormat::PNG:
         return decodePngRGBA(data);
+    case ImageFormat::GIF:
+        return decodeGifRGBA(data);
     case ImageFormat::WebP:
         return decodeWebpRGBA(data);
     case ImageFormat::BMP:

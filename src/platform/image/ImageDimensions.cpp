@@ -29,6 +29,11 @@ std::optional<PixelSize> pngSize(ByteSpan bytes) {
     return sized(bigEndian(bytes, 16, 4), bigEndian(bytes, 20, 4));
 }
 
+// The logical screen that every picture of the file is drawn on.
+std::optional<PixelSize> gifSize(ByteSpan bytes) {
+    return holds(bytes, 6, 4) ? sized(littleEndian(bytes, 6, 2), littleEndian(bytes, 8, 2)) : std::nullopt;
+}
+
 // The old OS/2 header keeps 16-bit sizes; the later ones signed 32-bit sizes, a negative height
 // meaning rows from the top.
 std::optional<PixelSize> bmpSize(ByteSpan bytes) {
@@ -111,6 +116,9 @@ ImageFormat imageFormatOf(ByteSpan bytes) {
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) {
         return ImageFormat::PNG;
     }
+    if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) {
+        return ImageFormat::GIF;
+    }
     if (startsWith(bytes, "BM")) {
         return ImageFormat::BMP;
     }
@@ -132,6 +140,8 @@ std::optional<PixelSize> declaredImageSize(ByteSpan bytes) {
         return jpegSize(bytes);
     case ImageFormat::PNG:
         return pngSize(bytes);
+    case ImageFormat::GIF:
+        return gifSize(bytes);
     case ImageFormat::BMP:
         return bmpSize(bytes);
     case ImageFormat::WebP:

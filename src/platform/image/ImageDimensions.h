@@ -17,12 +17,12 @@ struct PixelSize {
 // cameras (16320 x 12240) pass; a picture of 30000 x 30000 (3.6 GB as RGBA) does not.
 inline constexpr std::uint64_t kMaxImagePixels = 200ull << 20;
 
-enum class ImageFormat { None, JPEG, PNG, BMP, WebP, TIFF, PNM };
+enum class ImageFormat { None, JPEG, PNG, GIF, BMP, WebP, TIFF, PNM };
 
 // The format that the first bytes of an image file name; None for other bytes.
 ImageFormat imageFormatOf(std::span<const std::uint8_t> bytes);
 
-// Reads the size from the header of a JPEG, PNG, BMP, WebP, TIFF or PNM file without decoding a
+// Reads the size from the header of a JPEG, PNG, GIF, BMP, WebP, TIFF or PNM file without decoding a
 // pixel, so an oversized picture is refused before any memory is spent on it. Nothing for other
 // bytes, for a header cut short and for a size of zero.
 std::optional<PixelSize> declaredImageSize(std::span<const std::uint8_t> bytes);
