@@ -68,7 +68,8 @@ TEST_P(FringedBrows, GiveWayToSkinAsLightAsTheSkinBeyondTheirFringe) {
 INSTANTIATE_TEST_SUITE_P(Light, FringedBrows, testing::Values(0.0, 0.5));
 
 // The skin that takes the brows' place has the level of the skin around them, not that of its
-// lightest grain, however coarse the grain and however the light falls across the face.
+// lightest grain, however coarse the grain and however the light falls across the face, even where
+// the shade around one brow is so deep that its skin's colour is far from that of the lit skin.
 class GrainedSkin : public testing::TestWithParam<FaceDrawing> {};
 
 TEST_P(GrainedSkin, TakesTheBrowsPlaceAtTheLevelOfTheSkinAroundThem) {
@@ -86,10 +87,14 @@ TEST_P(GrainedSkin, TakesTheBrowsPlaceAtTheLevelOfTheSkinAroundThem) {
 
 INSTANTIATE_TEST_SUITE_P(Grain, GrainedSkin,
                          testing::Values(FaceDrawing{.grain = 4.0}, FaceDrawing{.grain = 10.0, .grainSize = 2.0},
-                                         FaceDrawing{.shadeAcross = 0.5, .grain = 10.0, .grainSize = 2.0}),
+                                         FaceDrawing{.shadeAcross = 0.5, .grain = 10.0, .grainSize = 2.0},
+                                         FaceDrawing{.shadeAcross = 0.6, .shadeFrom = 0.8, .grain = 10.0,
+                                                     .grainSize = 2.0}),
                          [](const testing::TestParamInfo<FaceDrawing>& info) {
-                             return std::string(info.param.grainSize > 0 ? "Mottled" : "Fine") +
-                                    (info.param.shadeAcross > 0 ? "LitFromOneSide" : "EvenlyLit");
+                             const char* light = info.param.shadeAcross == 0 ? "EvenlyLit"
+                                                 : info.param.shadeFrom > 0  ? "ShadedAroundOneBrow"
+                                                                             : "LitFromOneSide";
+                             return std::string(info.param.grainSize > 0 ? "Mottled" : "Fine") + light;
                          });
 
 class RemovedBrows : public testing::TestWithParam<const char*> {};

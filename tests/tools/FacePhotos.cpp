@@ -62,7 +62,9 @@ DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, co
     const float to = landmarks[26].x;
     cv::Mat light(size, CV_32FC3);
     for (int x = 0; x < size.width; ++x) {
-        const float share = std::clamp((float(x) - from) / (to - from), 0.0f, 1.0f);
+        const float way = (float(x) - from) / (to - from);
+        const float falling = 1.0f - float(drawing.shadeFrom);
+        const float share = std::clamp((way - float(drawing.shadeFrom)) / falling, 0.0f, 1.0f);
         light.col(x).setTo(cv::Scalar::all(1.0 - drawing.shadeAcross * share));
     }
     DrawnFace face;

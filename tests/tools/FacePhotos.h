@@ -24,6 +24,7 @@ FacePhoto facePhoto(const std::string& fixture);
 // How a face drawn from landmarks is lit and what grows around its brows.
 struct FaceDrawing {
     double shadeAcross = 0.0;  // the share of the light lost from the left-hand brow's tail to the right-hand one's
+    double shadeFrom = 0.0;    // the share of that way at which the light starts to fall
     double fringeReach = 0.0;  // brow lengths beyond the brows over which fine hairs darken the skin by a tenth
     double grain = 4.0;        // grey levels: the spread of the skin's grain
     double grainSize = 0.0;    // pixels: how wide its flecks are, 0 for grain as fine as the pixels

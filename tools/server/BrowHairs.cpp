@@ -47,6 +47,9 @@ constexpr double strongMargin = 0.10;
 constexpr double weakShare = 0.4;          // of the darkness that parts brow from skin
 constexpr double brighterThanSkin = 0.15;  // a background or a glare
 constexpr double skinColourSpread = 16.0;  // of the chroma's two channels together, out of 255
+constexpr double skinHueSpread = 15.0;     // degrees either side of the skin's median hue
+constexpr double leastHueChroma = 4.0;     // out of 255: below it a pixel's hue is the noise's
+constexpr double shadedChromaShare = 0.5;  // of the skin's median chroma: the least its hue test takes
 
 using Polygon = std::vector<cv::Point2f>;
 
@@ -236,12 +239,17 @@ cv::Mat cleaned(const cv::Mat& hairs, double browLength) {
     return brow;
 }
 
-// The pixels whose colour, light apart, lies near the median colour of the `likely` skin.
-cv::Mat ofSkinColour(const cv::Mat& bgr, const cv::Mat& likely) {
+// The picture's luma and its two chroma channels.
+std::vector<cv::Mat> ycrcbOf(const cv::Mat& bgr) {
     cv::Mat ycrcb;
     cv::cvtColor(bgr, ycrcb, cv::COLOR_BGR2YCrCb);
     std::vector<cv::Mat> channels;
     cv::split(ycrcb, channels);
+    return channels;
+}
+
+// The pixels whose colour, light apart, lies near the median colour of the `likely` skin.
+cv::Mat ofSkinColour(const std::vector<cv::Mat>& channels, const cv::Mat& likely) {
     const auto median = [&likely](const cv::Mat& channel) {
         std::vector<unsigned char> values = pixelsUnder<unsigned char>(channel, likely);
         return values.empty() ? 128.0 : double(quantileOf(values, 0.5));
@@ -251,6 +259,33 @@ cv::Mat ofSkinColour(const cv::Mat& bgr, const cv::Mat& likely) {
     cv::absdiff(channels[1], cv::Scalar(median(channels[1])), red);
     cv::absdiff(channels[2], cv::Scalar(median(channels[2])), blue);
     return (red + blue) <= skinColourSpread;
+}
+
+// The pixels whose hue lies near the median hue of the `likely` skin, whatever their light: shade
+// shrinks the skin's chroma and a highlight pales it, so that a side-lit face's shaded skin fails
+// the colour test of its lit skin, yet both keep their hue. Grey has no hue to speak of, and hair
+// of the skin's hue differs from skin in deep shade only in being darker than the skin around it,
+// which the brow's own test sees only near the brow: so a pixel needs some of the skin's chroma.
+cv::Mat ofSkinHue(const std::vector<cv::Mat>& channels, const cv::Mat& likely) {
+    cv::Mat red;
+    cv::Mat blue;
+    channels[1].convertTo(red, CV_32F, 1.0, -128.0);
+    channels[2].convertTo(blue, CV_32F, 1.0, -128.0);
+    cv::Mat chroma;
+    cv::Mat hue;
+    cv::cartToPolar(blue, red, chroma, hue, true);
+    std::vector<float> chromas = pixelsUnder<float>(chroma, likely);
+    const float least = std::max(float(leastHueChroma),
+                                 chromas.empty() ? 0.0f : float(shadedChromaShare) * quantileOf(chromas, 0.5));
+    std::vector<float> hues = pixelsUnder<float>(hue, likely & (chroma >= least));
+    if (hues.empty()) {
+        return cv::Mat::zeros(likely.size(), CV_8UC1);
+    }
+    const float median = quantileOf(hues, 0.5);
+    cv::Mat apart;
+    cv::absdiff(hue, cv::Scalar(median), apart);
+    cv::min(apart, 360.0f - apart, apart);
+    return (apart <= float(skinHueSpread)) & (chroma >= least);
 }
 
 cv::Mat eyeOf(const BrowGeometry& brow, cv::Size size, cv::Point origin) {
@@ -315,11 +350,14 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     // Skin, but not what is far brighter than skin around it nor what has another colour: the
     // background beside a face, a flash's glare.
     const cv::Mat skinLike = (darkness <= thresholds.weak) & (darkness >= -float(brighterThanSkin));
-    const cv::Mat ofSkin = ofSkinColour(bgrPhoto(found.area), skinLike);
+    const std::vector<cv::Mat> ycrcb = ycrcbOf(bgrPhoto(found.area));
+    const cv::Mat ofSkin = ofSkinColour(ycrcb, skinLike);
     found.skin = skinLike & ofSkin & ~grown(found.hairs, growEdge * length) & ~belowRidge;
     // Hair too faint to count as brow darkens the skin right beside it, so the light is taken a
-    // little way off; the eye, its lashes and its crease lend none.
-    const cv::Mat lending = ofSkin & (darkness >= -float(brighterThanSkin)) &
+    // little way off; the eye, its lashes and its crease lend none. Skin in shade lends its light
+    // too, whatever its chroma, so that a brow on the shaded side of a face is filled at its level.
+    const cv::Mat lending = (ofSkin | ofSkinHue(ycrcb, skinLike)) &
+                            (darkness >= -float(brighterThanSkin)) &
                             ~grown(found.hairs, faintHairReach * length) &
                             ~grown(eyeOf(brow, size, origin), lashes * length);
     // Above and beside the brow the light is that of all the skin that the brow's own test does not
