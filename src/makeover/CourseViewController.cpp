@@ -16,6 +16,7 @@
 #include "platform/clients/AnalyticsClient.h"
 #include "platform/runtime/SystemLog.h"
 #include "platform/storage/UserDefaults.h"
+#include "platform/values/LineBreaks.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "ui/ClickImage.h"
@@ -224,7 +225,8 @@ void CourseViewController::uploadAnswered(platform::HttpRequest& request) {
         return;
     }
     if (answer.pictureId) {
-        LogWithJson::actionToLog("PictureID:" + *answer.pictureId);
+        // The id comes from the server: it must not add lines of its own to the action log.
+        LogWithJson::actionToLog("PictureID:" + platform::withoutLineBreaks(*answer.pictureId));
     }
     delegateShareData()->setPurhaseURL(answer.externalLink.value_or(std::string()));
     platform::List& recommendBrow = *delegateShareData()->recommendBrow();

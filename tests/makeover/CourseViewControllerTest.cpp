@@ -499,6 +499,21 @@ TEST_F(UploadScreen, WritesThePictureIdOfA68CharacterFileAddressToTheActionLog) 
     EXPECT_NE(actionLog().find(" PictureID:" + pictureId + "\r\n"), std::string::npos) << actionLog();
 }
 
+// The answer's JSON escapes the line breaks; the picture id the app reads holds them.
+TEST_F(UploadScreen, APictureIdWithLineBreaksStaysOnItsOwnActionLogLine) {
+    const std::string forgedLine = "2016-03-10 14:05:09 Action:forged:";
+    const std::string padding(64 - forgedLine.size() - 4, 'a');
+    const std::string escapedPictureId = "\\r\\n" + forgedLine + "\\r\\n" + padding;
+    server.answer(Place::Upload, {FakeMakeoverServer::uploadAccepted("B004", escapedPictureId + ".jpg")});
+
+    openUploadScreen();
+    ASSERT_TRUE(waitFor([this] { return server.receivedAt("/makeup").size() == 1; }));
+
+    const std::string log = actionLog();
+    EXPECT_NE(log.find(" PictureID:" + forgedLine + padding + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n" + forgedLine), std::string::npos) << log;
+}
+
 TEST_F(UploadScreen, EmptyRecommendationStillSendsTheMakeoverRequestForTheConfiguredTemplate) {
     server.answer(Place::Upload, {FakeMakeoverServer::uploadAccepted("")});
 

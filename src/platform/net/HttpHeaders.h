@@ -1,10 +1,11 @@
 #pragma once
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
+
+#include "platform/values/LineBreaks.h"
 
 namespace platform {
 
@@ -21,13 +22,6 @@ struct HeaderNameLess {
 
 inline bool sameHeaderName(std::string_view left, std::string_view right) {
     return !HeaderNameLess{}(left, right) && !HeaderNameLess{}(right, left);
-}
-
-// Header text must not carry line breaks, or a value could smuggle in headers of its own.
-inline std::string withoutLineBreaks(std::string_view text) {
-    std::string clean;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(clean), [](char c) { return c != '\r' && c != '\n'; });
-    return clean;
 }
 
 // Response headers by name. A header sent several times holds its values joined with ", ".
