@@ -114,4 +114,36 @@ TEST(BrowRendering, DarkensWithTheSkinsShade) {
     EXPECT_LT(luminanceOf(cv::mean(inShade, dense)) / luminanceOf(cv::mean(inLight, dense)), 0.7);
 }
 
+// The drawn brow carries the photo's own fine grain, as the skin around it does, without shifting
+// its colour; a black brow carries less of it than a brown one, as darker hair shows less noise.
+TEST(BrowRendering, CarriesThePhotosGrain) {
+    const Rendering& clean = warmFace();
+    Rendering grainy = clean;
+    cv::Mat noise(clean.face.photo.size(), CV_16SC3);
+    cv::RNG(7).fill(noise, cv::RNG::NORMAL, 0, 8);
+    cv::Mat photo;
+    clean.face.photo.convertTo(photo, CV_16SC3);
+    cv::Mat noisy;
+    cv::Mat(photo + noise).convertTo(noisy, CV_8UC3);
+    grainy.face.photo = noisy;
+
+    const cv::Mat brows = drawnBrows(clean.browless, rendered(clean, {BrowColour::Black, 1.0, BrowSize::Medium}));
+    ASSERT_GT(cv::countNonZero(brows), 200);
+    std::vector<double> grain;
+    for (const BrowColour colour : {BrowColour::Black, BrowColour::Brown}) {
+        const BrowStyle style{colour, 1.0, BrowSize::Medium};
+        cv::Mat withGrain;
+        cv::Mat without;
+        rendered(grainy, style).convertTo(withGrain, CV_32FC3);
+        rendered(clean, style).convertTo(without, CV_32FC3);
+        cv::Scalar mean;
+        cv::Scalar spread;
+        cv::meanStdDev(withGrain - without, mean, spread, brows);
+        EXPECT_LT(std::abs(luminanceOf(mean)), 1.0);
+        grain.push_back(luminanceOf(spread));
+    }
+    EXPECT_GT(grain[0], 1.5);
+    EXPECT_LT(grain[0], grain[1]);
+}
+
 }  // namespace

@@ -21,6 +21,8 @@ constexpr double outlineSpread = 0.02;  // of the brow's length: the strokes mer
 constexpr double outlineLevel = 0.3;    // of full opacity
 constexpr double lightCopyShare = 0.35;
 constexpr double darkerThanSkin = 0.85;  // a brow hair is never lighter than this share of its skin
+constexpr double grainBlur = 1.0;        // pixels: what the photo holds finer than this is its grain
+constexpr int grainReach = 3;            // pixels: how far around a pixel its grain is read from
 
 // One brow's opacity over the part of the photo it touches.
 struct BrowCoverage {
@@ -92,15 +94,37 @@ BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, 
 
 int outlineWidth(double browLength) { return std::max(1, int(std::lround(browLength / 80.0))); }
 
-// How far past a brow's coverage its outline may draw: half the line, its smoothed edge and more.
-int outlineReach(double browLength) { return outlineWidth(browLength) + 2; }
+// How far past a brow's coverage drawing it reads or writes: the outline's half line, its smoothed
+// edge and more, and the photo's grain.
+int drawingReach(double browLength) { return std::max(outlineWidth(browLength) + 2, grainReach); }
 
 cv::Rect grownBy(cv::Rect area, int by, cv::Size photoSize) {
     return (area + cv::Size(2 * by, 2 * by) - cv::Point(by, by)) & cv::Rect(cv::Point(0, 0), photoSize);
 }
 
-// The tone multiplied by the skin's light, and kept darker than the skin it lies on.
-cv::Mat browColours(const cv::Mat& skinArea, cv::Vec3f tone, double skinLevel) {
+cv::Mat threeChannels(const cv::Mat& channel) {
+    cv::Mat merged;
+    cv::merge(std::vector<cv::Mat>{channel, channel, channel}, merged);
+    return merged;
+}
+
+// The photo's own grain over `area` (CV_32FC3, to add): its sensor noise, its JPEG texture and the
+// finest detail of the hair, read no further than grainReach around `area`, so that a part of the
+// photo that holds that much gives what the whole photo gives.
+cv::Mat grainOf(const PicturePart& photo, cv::Rect area, cv::Size photoSize) {
+    const cv::Rect around = grownBy(area, grainReach, photoSize);
+    cv::Mat pixels;
+    photo.pixels(around - photo.area.tl()).convertTo(pixels, CV_32FC3);
+    cv::Mat smooth;
+    cv::GaussianBlur(pixels, smooth, cv::Size(2 * grainReach + 1, 2 * grainReach + 1), grainBlur);
+    const cv::Mat grain = pixels - smooth;
+    return grain(area - around.tl());
+}
+
+// The tone multiplied by the skin's light, and kept darker than the skin it lies on, with the
+// photo's grain over it so that the brow does not read as pasted onto the photo: as much grain as
+// the brow is light next to the skin, to the square root, as a sensor's noise grows with the light.
+cv::Mat browColours(const cv::Mat& skinArea, cv::Vec3f tone, double skinLevel, const cv::Mat& grain) {
     const cv::Mat light = skinLight(skinArea, skinLevel);
     cv::Mat gray;
     cv::cvtColor(skinArea, gray, cv::COLOR_BGR2GRAY);
@@ -111,20 +135,19 @@ cv::Mat browColours(const cv::Mat& skinArea, cv::Vec3f tone, double skinLevel) {
     const cv::Mat scale = cv::min(light, limit);
     cv::Mat scale3;
     cv::merge(std::vector<cv::Mat>{scale * tone[0], scale * tone[1], scale * tone[2]}, scale3);
-    return scale3;
+    cv::Mat grainShare;
+    cv::sqrt(scale * toneLevel / cv::max(skin, 1.0), grainShare);
+    return scale3 + grain.mul(threeChannels(grainShare));
 }
 
 // `image` is a part of the picture that starts at `origin` on the photo.
-void paint(cv::Mat& image, cv::Point origin, const BrowCoverage& coverage, cv::Vec3f tone, double skinLevel,
-           double density) {
+void paint(cv::Mat& image, cv::Point origin, const BrowCoverage& coverage, cv::Vec3f tone, const cv::Mat& grain,
+           double skinLevel, double density) {
     const cv::Rect where = coverage.area - origin;
     cv::Mat area;
     image(where).convertTo(area, CV_32FC3);
-    const cv::Mat colours = browColours(image(where), tone, skinLevel);
-    const cv::Mat alpha = coverage.alpha * density;
-    cv::Mat alpha3;
-    cv::merge(std::vector<cv::Mat>{alpha, alpha, alpha}, alpha3);
-    const cv::Mat painted = area + (colours - area).mul(alpha3);
+    const cv::Mat colours = browColours(image(where), tone, skinLevel, grain);
+    const cv::Mat painted = area + (colours - area).mul(threeChannels(coverage.alpha * density));
     painted.convertTo(image(where), CV_8UC3);
 }
 
@@ -157,15 +180,15 @@ cv::Rect tryOnArea(const FaceLandmarks& landmarks, const BrowTemplate& brow, Bro
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
         const auto placed = maskPlacement(brow.mask.size(), browPlacement(landmarks, side, brow, size));
         if (placed) {
-            area |= grownBy(areaOf(*placed, setting.photoSize), outlineReach(browLength(landmarks)),
+            area |= grownBy(areaOf(*placed, setting.photoSize), drawingReach(browLength(landmarks)),
                             setting.photoSize);
         }
     }
     return area;
 }
 
-bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& landmarks, const BrowTemplate& brow,
-               const BrowStyle& style, const BrowSetting& setting) {
+bool drawTryOn(PicturePart& result, PicturePart& browLine, const PicturePart& photo, const FaceLandmarks& landmarks,
+               const BrowTemplate& brow, const BrowStyle& style, const BrowSetting& setting) {
     const double length = browLength(landmarks);
     std::vector<BrowCoverage> coverages;
     std::vector<cv::Rect> reaches;
@@ -175,8 +198,8 @@ bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& 
         if (coverage.area.empty()) {
             continue;
         }
-        const cv::Rect reached = grownBy(coverage.area, outlineReach(length), setting.photoSize);
-        if (!holds(result, reached) || !holds(browLine, reached)) {
+        const cv::Rect reached = grownBy(coverage.area, drawingReach(length), setting.photoSize);
+        if (!holds(result, reached) || !holds(browLine, reached) || !holds(photo, reached)) {
             return false;
         }
         coverages.push_back(std::move(coverage));
@@ -185,7 +208,8 @@ bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& 
     const cv::Vec3f tone = toneFor(style.colour, setting.ownHair);
     const double density = std::clamp(style.density, 0.0, 1.0);
     const auto draw = [&](const BrowCoverage& coverage) {
-        paint(result.pixels, result.area.tl(), coverage, tone, setting.skinLevel, density);
+        paint(result.pixels, result.area.tl(), coverage, tone, grainOf(photo, coverage.area, setting.photoSize),
+              setting.skinLevel, density);
         outline(browLine.pixels, browLine.area.tl(), coverage, cv::Scalar(tone[0], tone[1], tone[2]), length);
     };
     // Brows whose reaches do not meet read and write pixels of their own: they are drawn side by
@@ -207,7 +231,7 @@ TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandm
     const cv::Rect whole(cv::Point(0, 0), photo.size());
     PicturePart result{whole, browless.clone()};
     PicturePart browLine{whole, lightCopy(photo)};
-    drawTryOn(result, browLine, landmarks, brow, style, browSettingOf(photo, browless, landmarks));
+    drawTryOn(result, browLine, {whole, photo}, landmarks, brow, style, browSettingOf(photo, browless, landmarks));
     return {result.pixels, browLine.pixels};
 }
 

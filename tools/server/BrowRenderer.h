@@ -14,8 +14,9 @@ struct TryOn {
 };
 
 // Draws the template's hair strokes on both brows of `browless` (the photo after removeBrows): in
-// the style's natural colour, darkened and lightened by the skin's own light beneath, with the
-// density as opacity and the size stretching the template about the brow's middle line.
+// the style's natural colour, darkened and lightened by the skin's own light beneath and carrying
+// the photo's own grain, with the density as opacity and the size stretching the template about
+// the brow's middle line.
 TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
                   const BrowTemplate& brow, const BrowStyle& style);
 
@@ -42,10 +43,10 @@ struct PicturePart {
 cv::Rect tryOnArea(const FaceLandmarks& landmarks, const BrowTemplate& brow, BrowSize size,
                    const BrowSetting& setting);
 
-// renderTryOn on parts of the pictures: `result` holds the browless photo and `browLine` the light
-// copy, each over an area that holds tryOnArea. The parts end as those of renderTryOn's pictures;
-// false, with nothing drawn, when an area falls short.
-bool drawTryOn(PicturePart& result, PicturePart& browLine, const FaceLandmarks& landmarks, const BrowTemplate& brow,
-               const BrowStyle& style, const BrowSetting& setting);
+// renderTryOn on parts of the pictures: `result` holds the browless photo, `browLine` the light copy
+// and `photo` the photo, each over an area that holds tryOnArea. The parts end as those of
+// renderTryOn's pictures; false, with nothing drawn, when an area falls short.
+bool drawTryOn(PicturePart& result, PicturePart& browLine, const PicturePart& photo, const FaceLandmarks& landmarks,
+               const BrowTemplate& brow, const BrowStyle& style, const BrowSetting& setting);
 
 }  // namespace refserver

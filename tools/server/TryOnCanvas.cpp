@@ -20,12 +20,13 @@ std::size_t pixelBytes(const PicturePart& part) { return part.pixels.total() * p
 }  // namespace
 
 TryOnCanvas::TryOnCanvas(BrowSetting setting, McuJpeg browless, McuJpeg lightCopy, PicturePart browlessPart,
-                         PicturePart lightPart)
+                         PicturePart lightPart, PicturePart photoPart)
     : setting_(setting),
       browless_(std::move(browless)),
       lightCopy_(std::move(lightCopy)),
       browlessPart_(std::move(browlessPart)),
-      lightPart_(std::move(lightPart)) {}
+      lightPart_(std::move(lightPart)),
+      photoPart_(std::move(photoPart)) {}
 
 std::optional<TryOnCanvas> TryOnCanvas::make(const cv::Mat& photo, const FaceLandmarks& landmarks,
                                              const BrowTemplates& templates, int quality) {
@@ -57,7 +58,7 @@ std::optional<TryOnCanvas> TryOnCanvas::make(const cv::Mat& photo, const FaceLan
     }
     const cv::Rect kept = encodedBrowless->mcuAligned(reach);
     return TryOnCanvas(setting, std::move(*encodedBrowless), std::move(*lightJpeg),
-                       {kept, browless(kept).clone()}, {kept, light(kept).clone()});
+                       {kept, browless(kept).clone()}, {kept, light(kept).clone()}, {kept, photo(kept).clone()});
 }
 
 std::optional<EncodedTryOn> TryOnCanvas::render(const FaceLandmarks& landmarks, const BrowTemplate& brow,
@@ -71,7 +72,7 @@ std::optional<EncodedTryOn> TryOnCanvas::render(const FaceLandmarks& landmarks, 
     }
     PicturePart result = copyOf(browlessPart_, area);
     PicturePart browLine = copyOf(lightPart_, area);
-    if (!drawTryOn(result, browLine, landmarks, brow, style, setting_)) {
+    if (!drawTryOn(result, browLine, photoPart_, landmarks, brow, style, setting_)) {
         return std::nullopt;
     }
     auto resultFile = browless_.withArea(area, result.pixels);
@@ -84,7 +85,7 @@ std::optional<EncodedTryOn> TryOnCanvas::render(const FaceLandmarks& landmarks, 
 
 std::size_t TryOnCanvas::footprint() const {
     return sizeof(*this) + browless_.footprint() + lightCopy_.footprint() + pixelBytes(browlessPart_) +
-           pixelBytes(lightPart_);
+           pixelBytes(lightPart_) + pixelBytes(photoPart_);
 }
 
 }  // namespace refserver

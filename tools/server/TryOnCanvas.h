@@ -38,13 +38,14 @@ public:
 
 private:
     TryOnCanvas(BrowSetting setting, McuJpeg browless, McuJpeg lightCopy, PicturePart browlessPart,
-                PicturePart lightPart);
+                PicturePart lightPart, PicturePart photoPart);
 
     BrowSetting setting_;
     McuJpeg browless_;
     McuJpeg lightCopy_;
     PicturePart browlessPart_;
     PicturePart lightPart_;
+    PicturePart photoPart_;
 };
 
 }  // namespace refserver
