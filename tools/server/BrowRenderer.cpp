@@ -113,12 +113,13 @@ cv::Mat threeChannels(const cv::Mat& channel) {
 // photo that holds that much gives what the whole photo gives.
 cv::Mat grainOf(const PicturePart& photo, cv::Rect area, cv::Size photoSize) {
     const cv::Rect around = grownBy(area, grainReach, photoSize);
-    cv::Mat pixels;
-    photo.pixels(around - photo.area.tl()).convertTo(pixels, CV_32FC3);
+    const cv::Mat pixels = photo.pixels(around - photo.area.tl());
     cv::Mat smooth;
     cv::GaussianBlur(pixels, smooth, cv::Size(2 * grainReach + 1, 2 * grainReach + 1), grainBlur);
-    const cv::Mat grain = pixels - smooth;
-    return grain(area - around.tl());
+    const cv::Rect inside = area - around.tl();
+    cv::Mat grain;
+    cv::subtract(pixels(inside), smooth(inside), grain, cv::noArray(), CV_32F);
+    return grain;
 }
 
 // The tone multiplied by the skin's light, and kept darker than the skin it lies on, with the
