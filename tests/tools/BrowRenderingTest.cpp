@@ -1,4 +1,5 @@
 #include "server/BrowRemoval.h"
+#include "server/BrowPlacement.h"
 #include "server/BrowRenderer.h"
 #include "server/MaskedPixels.h"
 #include "tools/FacePhotos.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -145,5 +147,42 @@ TEST(BrowRendering, CarriesThePhotosGrain) {
     EXPECT_GT(grain[0], 1.5);
     EXPECT_LT(grain[0], grain[1]);
 }
+
+// The share of the drawn pixels (opacity over 0.03) that are only faintly drawn (under 0.3).
+double faintShare(const cv::Mat& opacity) {
+    const int drawn = cv::countNonZero(opacity > 0.03);
+    return drawn == 0 ? 0.0 : double(cv::countNonZero((opacity > 0.03) & (opacity < 0.3))) / drawn;
+}
+
+class Fades : public testing::TestWithParam<const char*> {};
+
+// The template fades towards its contour, with faint stray hairs at the edge; drawn on a plain photo,
+// at whatever size the face has, the brows keep that fade instead of ending in a hard outline.
+TEST_P(Fades, KeepTheTemplatesFadeTowardsTheContour) {
+    const FacePhoto face = facePhoto(GetParam());
+    const refserver::BrowTemplate& brow = *browTemplates().find("B004");
+    const cv::Mat plain(face.photo.size(), CV_8UC3, cv::Scalar(170, 170, 170));
+    const cv::Mat result =
+        refserver::renderTryOn(plain, plain, face.landmarks, brow, {BrowColour::Black, 1.0, BrowSize::Medium}).result;
+    cv::Mat darkening;
+    cv::extractChannel(result, darkening, 1);
+    darkening.convertTo(darkening, CV_32F, -1.0, 170.0);
+    double darkest = 0.0;
+    cv::minMaxLoc(darkening, nullptr, &darkest);
+    ASSERT_GT(darkest, 50.0);
+
+    const cv::Matx23d placement = refserver::browPlacement(face.landmarks, refserver::BrowSide::PhotoRight, brow,
+                                                           BrowSize::Medium);
+    const double scale = std::sqrt(std::abs(placement(0, 0) * placement(1, 1) - placement(0, 1) * placement(1, 0)));
+    cv::Mat shrunk;
+    cv::resize(brow.mask, shrunk, cv::Size(), scale, scale, cv::INTER_AREA);
+    shrunk.convertTo(shrunk, CV_32F, 1.0 / 255.0);
+
+    const double drawnShare = faintShare(darkening / darkest);
+    const double templateShare = faintShare(shrunk);
+    EXPECT_GT(drawnShare, 0.8 * templateShare) << "template " << templateShare << " at scale " << scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, Fades, testing::Values("astronaut.png", "faces/Tom_Cruise_avp_2014_4.jpg"));
 
 }  // namespace

@@ -43,7 +43,8 @@ HAIR_LENGTH = (0.05, 0.10)  # of the brow's length
 HAIR_WIDTH = 2.2           # pixels at the root; a hair thins to a third of it at its tip
 HAIR_OPACITY = (0.6, 1.0)
 FADE_INSIDE = 0.4          # of the half thickness: from there the opacity fades out towards the contour
-FADE_OUTSIDE = 0.25        # of the half thickness: how far beyond the contour the last hairs reach
+FADE_OUTSIDE = 0.6         # of the half thickness: how far beyond the contour the last, faint hairs reach,
+                           # so the upper edge ends in stray hair tips as real brows do, not in a crisp line
 UNDERTONE = 0.2           # the even shade between hairs, as real brows darken the skin they cover
 FULLNESS = 1.3             # the thicknesses below are those of the brow's line; hair makes it this much fuller
 
