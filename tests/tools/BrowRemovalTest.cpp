@@ -139,30 +139,44 @@ struct CutOff {
     const char* name;
     bool atTheTop;  // else at the left
     int left;       // rows or columns of the brows' area left in the photo
+    bool acrossABrow = false;  // the photo is no more than those rows or columns, and they run through a brow
 };
 
 class CutOffBrows : public testing::TestWithParam<CutOff> {};
 
 TEST_P(CutOffBrows, LeaveTheRestOfThePhotoAsItIs) {
+    const CutOff cutOff = GetParam();
     const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
     const cv::Rect area = refserver::removalArea(face.landmarks, face.photo.size());
-    const cv::Point cut = GetParam().atTheTop ? cv::Point(0, area.br().y - GetParam().left)
-                                              : cv::Point(area.br().x - GetParam().left, 0);
-    const cv::Mat photo = face.photo(cv::Rect(cut, face.photo.size() - cv::Size(cut))).clone();
+    cv::Rect kept(cutOff.atTheTop ? cv::Point(0, area.br().y - cutOff.left) : cv::Point(area.br().x - cutOff.left, 0),
+                  face.photo.size());
+    if (cutOff.acrossABrow) {
+        const cv::Point inBrow = face.landmarks[19] + refserver::faceDown(face.landmarks) *
+                                                          float(0.06 * refserver::browLength(face.landmarks));
+        kept = cutOff.atTheTop ? cv::Rect(0, inBrow.y, face.photo.cols, cutOff.left)
+                               : cv::Rect(inBrow.x, 0, cutOff.left, face.photo.rows);
+    }
+    kept &= cv::Rect(cv::Point(0, 0), face.photo.size());
+    const cv::Mat photo = face.photo(kept).clone();
     refserver::FaceLandmarks landmarks = face.landmarks;
     for (cv::Point2f& point : landmarks.points) {
-        point -= cv::Point2f(cut);
+        point -= cv::Point2f(kept.tl());
     }
     const cv::Mat browless = refserver::removeBrows(photo, landmarks);
     ASSERT_EQ(browless.size(), photo.size());
     cv::Mat outside(photo.size(), CV_8UC1, cv::Scalar(255));
     outside(refserver::removalArea(landmarks, photo.size())).setTo(0);
     EXPECT_EQ(meanDifference(photo, browless, outside), 0.0);
+    if (cutOff.acrossABrow) {
+        EXPECT_GT(meanDifference(photo, browless, cv::Mat(photo.size(), CV_8UC1, cv::Scalar(255))), 0.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, CutOffBrows,
                          testing::Values(CutOff{"OneRow", true, 1}, CutOff{"TwoRows", true, 2},
-                                         CutOff{"OneColumn", false, 1}, CutOff{"TwoColumns", false, 2}),
+                                         CutOff{"OneColumn", false, 1}, CutOff{"TwoColumns", false, 2},
+                                         CutOff{"OneRowAcrossABrow", true, 1, true},
+                                         CutOff{"OneColumnAcrossABrow", false, 1, true}),
                          [](const testing::TestParamInfo<CutOff>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Faces, RemovedBrows,

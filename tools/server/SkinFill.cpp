@@ -140,7 +140,9 @@ cv::Mat skinMembrane(const cv::Mat& colour, const cv::Mat& weight, const cv::Mat
     cv::Mat smallWeight = weight;
     cv::Mat smallHole = hole;
     if (scale < 1.0) {
-        cv::resize(colour.mul(threeChannels(weight)), small, cv::Size(), scale, scale, cv::INTER_AREA);
+        // At least a pixel each way: a brow's area cut off by the photo's edge may be a single row or column.
+        cv::resize(colour.mul(threeChannels(weight)), small, cv::Size(), std::max(scale, 1.0 / colour.cols),
+                   std::max(scale, 1.0 / colour.rows), cv::INTER_AREA);
         cv::resize(weight, smallWeight, small.size(), 0, 0, cv::INTER_AREA);
         cv::resize(hole, smallHole, small.size(), 0, 0, cv::INTER_AREA);
         small = normalised(small, smallWeight);
