@@ -17,6 +17,11 @@ namespace {
 // are found on a copy no larger than this and fitted on the photo itself.
 constexpr int detectionLongSide = 640;
 
+// The app lets a photo through with a face of 80 pixels, the smallest the detector finds, seen on an
+// equalised grey. A face that the quick look misses, in a dark or washed-out photo or too small on
+// a copy of a large one, is looked for on the equalised grey, then on a copy up to this size.
+constexpr int wholePhotoLongSide = 4096;
+
 // A print or a badge on clothes passes for a face now and then, but only just, where faces score
 // well above it. Unless no detection scores that well, only those that do count as faces.
 constexpr double sureFaceScore = 0.5;
@@ -44,10 +49,24 @@ std::vector<dlib::rectangle> largestFirst(const std::vector<dlib::rect_detection
 
 }  // namespace
 
-struct FaceLandmarker::Models {
-    std::mutex detectorMutex;  // the detector keeps scratch buffers between calls
+struct FaceLandmarker::Detector {
+    std::mutex mutex;  // the detector keeps scratch buffers between calls
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+};
+
+struct FaceLandmarker::Models {
+    Detector quick;
+    // A look at a whole large photo takes a second: it has a detector of its own, so that quick
+    // looks go on meanwhile and such looks take one core at most.
+    Detector wholePhoto;
     dlib::shape_predictor predictor;
+};
+
+struct FaceLandmarker::Look {
+    cv::Mat gray;
+    std::vector<dlib::rect_detection> detections;
+    // The least score that counts as a face.
+    double bar = 0;
 };
 
 FaceLandmarker::FaceLandmarker(std::shared_ptr<Models> models) : models_(std::move(models)) {}
@@ -66,29 +85,47 @@ std::optional<FaceLandmarker> FaceLandmarker::load(const std::string& shapePredi
 }
 
 std::optional<FaceLandmarks> FaceLandmarker::find(const cv::Mat& bgrPhoto) const {
-    const cv::Mat gray = grayOf(bgrPhoto);
-    if (gray.empty()) {
-        return std::nullopt;
-    }
-    const std::vector<dlib::rect_detection> detections = detect(gray);
-    const std::vector<dlib::rectangle> faces = largestFirst(detections, sureFaceBar(detections));
+    const Look seen = look(bgrPhoto);
+    const std::vector<dlib::rectangle> faces = largestFirst(seen.detections, seen.bar);
     if (faces.empty()) {
         return std::nullopt;
     }
-    return fit(gray, faces.front());
+    return fit(seen.gray, faces.front());
 }
 
 std::vector<FaceLandmarks> FaceLandmarker::findAll(const cv::Mat& bgrPhoto) const {
-    const cv::Mat gray = grayOf(bgrPhoto);
-    if (gray.empty()) {
-        return {};
-    }
-    const std::vector<dlib::rect_detection> detections = detect(gray);
+    const Look seen = look(bgrPhoto);
     std::vector<FaceLandmarks> found;
-    for (const dlib::rectangle& face : largestFirst(detections, sureFaceBar(detections))) {
-        found.push_back(fit(gray, face));
+    for (const dlib::rectangle& face : largestFirst(seen.detections, seen.bar)) {
+        found.push_back(fit(seen.gray, face));
     }
     return found;
+}
+
+FaceLandmarker::Look FaceLandmarker::look(const cv::Mat& bgrPhoto) const {
+    Look seen{grayOf(bgrPhoto), {}, 0};
+    if (seen.gray.empty()) {
+        return seen;
+    }
+    seen.detections = detect(seen.gray, detectionLongSide, models_->quick);
+    if (!seen.detections.empty()) {
+        seen.bar = sureFaceBar(seen.detections);
+        return seen;
+    }
+    // The later looks find more than faces (a badge on a washed-out suit), so only sure faces count.
+    seen.bar = sureFaceScore;
+    // The landmarks are fitted on the grey the face was found on: in a dark photo the equalised
+    // one holds their detail.
+    cv::Mat equalised;
+    cv::equalizeHist(seen.gray, equalised);
+    auto detections = detect(equalised, detectionLongSide, models_->quick);
+    if (!largestFirst(detections, seen.bar).empty()) {
+        return Look{equalised, std::move(detections), seen.bar};
+    }
+    if (std::max(seen.gray.cols, seen.gray.rows) > detectionLongSide) {
+        seen.detections = detect(seen.gray, wholePhotoLongSide, models_->wholePhoto);
+    }
+    return seen;
 }
 
 cv::Mat FaceLandmarker::grayOf(const cv::Mat& bgrPhoto) {
@@ -99,8 +136,8 @@ cv::Mat FaceLandmarker::grayOf(const cv::Mat& bgrPhoto) {
     return gray;
 }
 
-std::vector<dlib::rect_detection> FaceLandmarker::detect(const cv::Mat& gray) const {
-    const double scale = std::min(1.0, double(detectionLongSide) / std::max(gray.cols, gray.rows));
+std::vector<dlib::rect_detection> FaceLandmarker::detect(const cv::Mat& gray, int longSide, Detector& detector) {
+    const double scale = std::min(1.0, double(longSide) / std::max(gray.cols, gray.rows));
     cv::Mat small = gray;
     if (scale < 1.0) {
         const cv::Size smallSize(std::max(1, int(gray.cols * scale)), std::max(1, int(gray.rows * scale)));
@@ -108,8 +145,8 @@ std::vector<dlib::rect_detection> FaceLandmarker::detect(const cv::Mat& gray) co
     }
     std::vector<dlib::rect_detection> detections;
     {
-        const std::lock_guard lock(models_->detectorMutex);
-        models_->detector(dlib::cv_image<unsigned char>(small), detections);
+        const std::lock_guard lock(detector.mutex);
+        detector.detector(dlib::cv_image<unsigned char>(small), detections);
     }
     for (dlib::rect_detection& detection : detections) {
         const dlib::rectangle& onSmall = detection.rect;
