@@ -167,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedPhoto{"Garbage", [] { return std::string(5000, '\x5a'); }},
                     RefusedPhoto{"Png", [] { return fixtureBytes("astronaut.png"); }},
                     RefusedPhoto{"JpegCutShort", [] { return fixtureBytes("astronaut.jpg").substr(0, 600); }},
+                    // Her face decodes, and the rest of the photo would be grey.
+                    RefusedPhoto{"JpegCutShortBelowTheFace",
+                                 [] {
+                                     const std::string jpeg = fixtureBytes("astronaut.jpg");
+                                     return jpeg.substr(0, jpeg.size() * 8 / 10);
+                                 }},
                     RefusedPhoto{"OverThePixelLimit", &hugeJpegHeader},
                     // 60000 x 60000: the product passes a 32-bit int.
                     RefusedPhoto{"SidesWhoseProductPassesAnInt",

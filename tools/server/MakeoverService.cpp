@@ -8,6 +8,7 @@
 #include "server/Sha256.h"
 #include "server/TemplateRanking.h"
 #include "server/UploadForm.h"
+#include "server/WholeJpeg.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -97,6 +98,11 @@ void MakeoverService::upload(const std::variant<UploadForm, Refusal>& read, http
     // In 64 bits: a JPEG's sides go up to 65535, and their product passes any int.
     if (std::uint64_t(frame->width) * std::uint64_t(frame->height) > limits_.maxPhotoPixels) {
         refuseUpload(response, 200, "the photo is over " + std::to_string(limits_.maxPhotoPixels) + " pixels");
+        return;
+    }
+    // Decoded, a damaged photo would be made over with its grey or smeared rest.
+    if (!jpegReadsWhole(form.photo)) {
+        refuseUpload(response, 200, "the photo is cut short or damaged");
         return;
     }
     const std::vector<unsigned char> encoded(form.photo.begin(), form.photo.end());
