@@ -78,6 +78,11 @@ ChangedPortrait lit(double gain, double offset) {
     return changed;
 }
 
+// The part of the portrait within `kept`.
+ChangedPortrait cut(cv::Rect kept) {
+    return ChangedPortrait{decoded(fixtureBytes("astronaut.jpg"))(kept).clone(), astronautsFace - kept.tl()};
+}
+
 // On a large photo of grainy clutter, the portrait shrunk so that her face is some 130 pixels wide:
 // more than the app's check needs, too few for the detector on a copy of the whole photo shrunk to 640.
 ChangedPortrait smallOnALargePhoto() {
@@ -121,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PortraitCase{"VeryDark", [] { return lit(0.06, 0); }, true},
                     // The app's equalised look finds her; this detector, even on an equalised grey,
                     // sees only the patch on her suit, which must not pass for her.
-                    PortraitCase{"WashedOut", [] { return lit(1.0, 140); }, false}),
+                    PortraitCase{"WashedOut", [] { return lit(1.0, 140); }, false},
+                    PortraitCase{"HalvedByTheFrame", [] { return cut(cv::Rect(210, 0, 302, 512)); }, true},
+                    // Cut off above her eyes, only the patch on her suit is left to pass for a face.
+                    PortraitCase{"CutOffAboveHerEyes", [] { return cut(cv::Rect(0, 120, 512, 392)); }, false}),
     [](const testing::TestParamInfo<PortraitCase>& info) { return std::string(info.param.name); });
 
 TEST(FaceChoice, TriesBrowsOnASmallFaceOfALargePhoto) {
