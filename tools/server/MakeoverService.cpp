@@ -57,6 +57,7 @@ MakeoverService::MakeoverService(const FaceLandmarker& landmarker, const BrowTem
       store_(std::move(store)),
       sessions_(sessions),
       limits_(limits),
+      decodingPixels_(limits.decodingPixels),
       baseUrl_(std::move(baseUrl)) {}
 
 void MakeoverService::route(httplib::Server& server) {
@@ -96,10 +97,13 @@ void MakeoverService::upload(const std::variant<UploadForm, Refusal>& read, http
         return;
     }
     // In 64 bits: a JPEG's sides go up to 65535, and their product passes any int.
-    if (std::uint64_t(frame->width) * std::uint64_t(frame->height) > limits_.maxPhotoPixels) {
+    const std::uint64_t pixels = std::uint64_t(frame->width) * std::uint64_t(frame->height);
+    if (pixels > limits_.maxPhotoPixels) {
         refuseUpload(response, 200, "the photo is over " + std::to_string(limits_.maxPhotoPixels) + " pixels");
         return;
     }
+    // Held until the photo is in its session, which counts it against the sessions' budget.
+    const PixelBudget::Held decoding = decodingPixels_.hold(pixels);
     // Decoded, a damaged photo would be made over with its grey or smeared rest.
     if (!jpegReadsWhole(form.photo)) {
         refuseUpload(response, 200, "the photo is cut short or damaged");

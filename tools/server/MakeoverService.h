@@ -3,6 +3,7 @@
 #include "server/BrowTemplates.h"
 #include "server/CoursePictures.h"
 #include "server/FaceLandmarker.h"
+#include "server/PixelBudget.h"
 #include "server/ResultStore.h"
 #include "server/SessionStore.h"
 #include "server/UploadForm.h"
@@ -19,6 +20,7 @@ namespace refserver {
 struct MakeoverLimits {
     std::size_t maxPhotoBytes;
     std::size_t maxPhotoPixels;
+    std::size_t decodingPixels;  // the pixels of the photos that uploads hold decoded at once
 };
 
 // The makeover peer of the app: photo upload, makeover, stored pictures, course pictures and the
@@ -52,6 +54,7 @@ private:
     const ResultStore store_;
     SessionStore& sessions_;
     const MakeoverLimits limits_;
+    PixelBudget decodingPixels_;
     const std::string baseUrl_;
     mutable std::mutex renderedMutex_;
     std::unordered_set<std::string> rendered_;

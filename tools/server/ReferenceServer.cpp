@@ -138,7 +138,7 @@ int ReferenceServer::bind(int port) {
         http, parts_->options.log ? parts_->options.log : [](const std::string&) {});
     parts_->makeover = std::make_unique<MakeoverService>(
         parts_->landmarker, parts_->templates, parts_->courses, parts_->store, parts_->sessions,
-        MakeoverLimits{parts_->options.maxPhotoBytes, parts_->options.maxPhotoPixels}, baseUrl());
+        MakeoverLimits{parts_->options.maxPhotoBytes, parts_->options.maxPhotoPixels, parts_->options.decodingPixels}, baseUrl());
     parts_->makeover->route(http);
     parts_->accounts.route(http);
     parts_->logs->route(http);

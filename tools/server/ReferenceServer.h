@@ -16,6 +16,8 @@ struct ServerOptions {
     std::string shapePredictorPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
     std::size_t maxPhotoBytes = 8u << 20;
     std::size_t maxPhotoPixels = 40'000'000;
+    // The pixels of the photos that uploads hold decoded at once (a few bytes each): two of the largest.
+    std::size_t decodingPixels = 80'000'000;
     std::size_t maxBodyBytes = 16u << 20;  // larger requests get 413 before they are read
     // The memory the sessions' photos may take: past it the least recently used session goes.
     std::size_t memoryBudget = 512u << 20;
