@@ -106,7 +106,7 @@ void MakeoverService::upload(const std::variant<UploadForm, Refusal>& read, http
     const PixelBudget::Held decoding = decodingPixels_.hold(pixels);
     // Decoded, a damaged photo would be made over with its grey or smeared rest.
     if (!jpegReadsWhole(form.photo)) {
-        refuseUpload(response, 200, "the photo is cut short or damaged");
+        refuseUpload(response, 200, "the photo is cut short, damaged or of a kind libjpeg cannot read");
         return;
     }
     const std::vector<unsigned char> encoded(form.photo.begin(), form.photo.end());
