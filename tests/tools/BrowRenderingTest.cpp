@@ -185,4 +185,53 @@ TEST_P(Fades, KeepTheTemplatesFadeTowardsTheContour) {
 
 INSTANTIATE_TEST_SUITE_P(Faces, Fades, testing::Values("astronaut.png", "faces/Tom_Cruise_avp_2014_4.jpg"));
 
+// How much the darkening of a drawn brow varies from one pixel to the next inside its body, as a
+// share of its darkening there.
+double fineSpread(const cv::Mat& darkening) {
+    double darkest = 0.0;
+    cv::minMaxLoc(darkening, nullptr, &darkest);
+    cv::Mat shape;
+    cv::GaussianBlur(darkening, shape, cv::Size(), 2.0);
+    const cv::Mat body = shape > 0.5 * darkest;
+    cv::Mat smooth;
+    cv::GaussianBlur(darkening, smooth, cv::Size(), 1.0);
+    cv::Scalar mean;
+    cv::Scalar spread;
+    cv::meanStdDev(darkening - smooth, mean, spread, body);
+    return spread[0] / cv::mean(darkening, body)[0];
+}
+
+// The black brow that a face with `landmarks` on a plain grey photo of `size` gets: its darkening.
+cv::Mat darkeningOnPlainPhoto(const refserver::FaceLandmarks& landmarks, cv::Size size) {
+    const cv::Mat plain(size, CV_8UC3, cv::Scalar(170, 170, 170));
+    const cv::Mat result = refserver::renderTryOn(plain, plain, landmarks, *browTemplates().find("B004"),
+                                                  {BrowColour::Black, 1.0, BrowSize::Medium})
+                               .result;
+    cv::Mat darkening;
+    cv::extractChannel(result, darkening, 1);
+    darkening.convertTo(darkening, CV_32F, -1.0, 170.0);
+    return darkening;
+}
+
+cv::Mat darkeningOfFaceScaled(const FacePhoto& face, double by) {
+    refserver::FaceLandmarks landmarks = face.landmarks;
+    for (cv::Point2f& point : landmarks.points) {
+        point *= float(by);
+    }
+    return darkeningOnPlainPhoto(landmarks, cv::Size(int(face.photo.cols * by), int(face.photo.rows * by)));
+}
+
+class SmallBrows : public testing::TestWithParam<double> {};
+
+// Shrunk far enough, the template's hairs would average into an even shade, a band painted on; a
+// small brow keeps about the grain from pixel to pixel that the same brow shows drawn large enough
+// for its strokes to show.
+TEST_P(SmallBrows, KeepTheGrainOfTheirHairs) {
+    const FacePhoto& face = warmFace().face;
+    const double large = fineSpread(darkeningOfFaceScaled(face, 3.0));
+    EXPECT_GT(fineSpread(darkeningOfFaceScaled(face, GetParam())), 0.65 * large) << "drawn large " << large;
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceScales, SmallBrows, testing::Values(0.2, 0.35, 0.5, 1.0));
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "server/BrowRenderer.h"
 
+#include "server/BrowHairGrain.h"
 #include "server/BrowPlacement.h"
 #include "server/BrowTone.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <optional>
@@ -68,7 +70,8 @@ cv::Rect areaOf(const MaskPlacement& placed, cv::Size photoSize) {
            cv::Rect(cv::Point(0, 0), photoSize);
 }
 
-BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, cv::Size photoSize) {
+BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, cv::Size photoSize,
+                        std::uint64_t grainSeed) {
     BrowCoverage coverage;
     const auto placed = maskPlacement(brow.mask.size(), placement);
     if (!placed) {
@@ -78,16 +81,22 @@ BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, 
     if (coverage.area.empty()) {
         return coverage;
     }
-    cv::Mat mask = brow.mask;
-    if (placed->shrink < 1.0) {
-        cv::resize(brow.mask, mask, cv::Size(), placed->shrink, placed->shrink, cv::INTER_AREA);
-    }
     cv::Matx23d toArea = placed->toPhoto;
     toArea(0, 2) -= coverage.area.x;
     toArea(1, 2) -= coverage.area.y;
+    cv::Mat mask = brow.mask;
+    double toOpacity = 1.0 / 255.0;
+    if (placed->shrink < 1.0) {
+        // Shrunk, the template's hairs average into an even shade: their grain is put back at the
+        // photo's own scale, where a real brow shows it.
+        cv::resize(brow.mask, mask, cv::Size(), placed->shrink, placed->shrink, cv::INTER_AREA);
+        mask.convertTo(mask, CV_32F, toOpacity);
+        toOpacity = 1.0;
+        addHairGrain(mask, brow.hairFlow, hairGrainAmount(placed->shrink), grainSeed);
+    }
     cv::Mat warped;
     cv::warpAffine(mask, warped, toArea, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-    warped.convertTo(coverage.alpha, CV_32F, 1.0 / 255.0);
+    warped.convertTo(coverage.alpha, CV_32F, toOpacity);
     cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), hairSoftness);
     return coverage;
 }
@@ -194,8 +203,8 @@ bool drawTryOn(PicturePart& result, PicturePart& browLine, const PicturePart& ph
     std::vector<BrowCoverage> coverages;
     std::vector<cv::Rect> reaches;
     for (const BrowSide side : {BrowSide::PhotoLeft, BrowSide::PhotoRight}) {
-        BrowCoverage coverage =
-            coverageOf(brow, browPlacement(landmarks, side, brow, style.size), setting.photoSize);
+        BrowCoverage coverage = coverageOf(brow, browPlacement(landmarks, side, brow, style.size), setting.photoSize,
+                                           side == BrowSide::PhotoLeft ? 1 : 2);
         if (coverage.area.empty()) {
             continue;
         }

@@ -16,7 +16,8 @@ struct TryOn {
 // Draws the template's hair strokes on both brows of `browless` (the photo after removeBrows): in
 // the style's natural colour, darkened and lightened by the skin's own light beneath and carrying
 // the photo's own grain, with the density as opacity and the size stretching the template about
-// the brow's middle line.
+// the brow's middle line. A brow too small on the photo for the template's hairs to show as strokes
+// gets their grain instead of an even shade.
 TryOn renderTryOn(const cv::Mat& photo, const cv::Mat& browless, const FaceLandmarks& landmarks,
                   const BrowTemplate& brow, const BrowStyle& style);
 

@@ -1,5 +1,7 @@
 #include "server/BrowTemplates.h"
 
+#include "server/BrowHairGrain.h"
+
 #include "server/TemplateTable.h"
 
 #include <nlohmann/json.hpp>
@@ -60,6 +62,7 @@ std::optional<BrowTemplate> loadOne(const std::string& folder, const nlohmann::j
         error = "cannot read the mask of template " + std::string(id);
         return std::nullopt;
     }
+    brow.hairFlow = hairFlowOf(brow.mask);
     return brow;
 }
 

@@ -19,6 +19,7 @@ namespace refserver {
 struct BrowTemplate {
     std::string id;
     cv::Mat mask;
+    cv::Mat hairFlow;  // which way its hairs lie: hairFlowOf(mask)
     std::array<cv::Point2f, 5> spine;
     BrowShape shape;
 };
