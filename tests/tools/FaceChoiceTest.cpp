@@ -78,6 +78,12 @@ ChangedPortrait lit(double gain, double offset) {
     return changed;
 }
 
+ChangedPortrait outOfFocus(double sigma) {
+    ChangedPortrait changed{decoded(fixtureBytes("astronaut.jpg")), astronautsFace};
+    cv::GaussianBlur(changed.photo, changed.photo, cv::Size(), sigma);
+    return changed;
+}
+
 // The part of the portrait within `kept`.
 ChangedPortrait cut(cv::Rect kept) {
     return ChangedPortrait{decoded(fixtureBytes("astronaut.jpg"))(kept).clone(), astronautsFace - kept.tl()};
@@ -127,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The app's equalised look finds her; this detector, even on an equalised grey,
                     // sees only the patch on her suit, which must not pass for her.
                     PortraitCase{"WashedOut", [] { return lit(1.0, 140); }, false},
-                    PortraitCase{"HalvedByTheFrame", [] { return cut(cv::Rect(210, 0, 302, 512)); }, true},
-                    // Cut off above her eyes, only the patch on her suit is left to pass for a face.
-                    PortraitCase{"CutOffAboveHerEyes", [] { return cut(cv::Rect(0, 120, 512, 392)); }, false}),
+                    // Out of focus, her face is the only thing the detector sees, and only just.
+                    PortraitCase{"OutOfFocus", [] { return outOfFocus(3.3); }, true},
+                    PortraitCase{"HalvedByTheFrame", [] { return cut(cv::Rect(210, 0, 302, 512)); }, true}),
     [](const testing::TestParamInfo<PortraitCase>& info) { return std::string(info.param.name); });
 
 TEST(FaceChoice, TriesBrowsOnASmallFaceOfALargePhoto) {

@@ -26,16 +26,12 @@ constexpr int wholePhotoLongSide = 4096;
 // well above it. Unless no detection scores that well, only those that do count as faces.
 constexpr double sureFaceScore = 0.5;
 
-// Even alone, a detection must score this much: a badge left alone in the photo once its face is
-// cut off by the frame scores below it, a real face cut in half by the frame or filling it above.
-constexpr double leastFaceScore = 0.2;
-
 double sureFaceBar(const std::vector<dlib::rect_detection>& detections) {
     double best = -std::numeric_limits<double>::infinity();
     for (const dlib::rect_detection& detection : detections) {
         best = std::max(best, detection.detection_confidence);
     }
-    return std::max(leastFaceScore, std::min(sureFaceScore, best / 2.0));
+    return std::min(sureFaceScore, best / 2.0);
 }
 
 // The detections that score at least `bar`, largest first; among equal sizes the detector's order.
@@ -112,8 +108,8 @@ FaceLandmarker::Look FaceLandmarker::look(const cv::Mat& bgrPhoto) const {
         return seen;
     }
     seen.detections = detect(seen.gray, detectionLongSide, models_->quick);
-    seen.bar = sureFaceBar(seen.detections);
-    if (!largestFirst(seen.detections, seen.bar).empty()) {
+    if (!seen.detections.empty()) {
+        seen.bar = sureFaceBar(seen.detections);
         return seen;
     }
     // The later looks find more than faces (a badge on a washed-out suit), so only sure faces count.
