@@ -39,6 +39,7 @@ constexpr double joinHairs = 0.02;
 constexpr double dropSpecks = 0.008;
 constexpr double growEdge = 0.02;
 constexpr double faintHairReach = 0.05;  // beyond the brow as found
+constexpr double smallestHairPatch = 0.08;  // side of a square of hair
 constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
 
 // Darkness against the skin level: 0 for skin as bright as the skin around it.
@@ -239,6 +240,31 @@ cv::Mat cleaned(const cv::Mat& hairs, double browLength) {
     return brow;
 }
 
+// The patches of `darkBeyond` that are too large for a pore, a mole or a crease's end and that
+// run on out of the area, as hair does and a mark on the skin does not.
+cv::Mat hairBeyond(const cv::Mat& darkBeyond, double browLength) {
+    cv::Mat labels;
+    cv::Mat stats;
+    cv::Mat centroids;
+    const int count = cv::connectedComponentsWithStats(darkBeyond, labels, stats, centroids, 8, CV_32S);
+    const double least = smallestHairPatch * browLength * smallestHairPatch * browLength;
+    std::vector<unsigned char> hair(std::size_t(count), 0);
+    for (int label = 1; label < count; ++label) {
+        const int left = stats.at<int>(label, cv::CC_STAT_LEFT);
+        const int top = stats.at<int>(label, cv::CC_STAT_TOP);
+        const bool runsOn = left == 0 || top == 0 || left + stats.at<int>(label, cv::CC_STAT_WIDTH) == labels.cols ||
+                            top + stats.at<int>(label, cv::CC_STAT_HEIGHT) == labels.rows;
+        hair[std::size_t(label)] = runsOn && stats.at<int>(label, cv::CC_STAT_AREA) >= least ? 255 : 0;
+    }
+    cv::Mat mask = cv::Mat::zeros(darkBeyond.size(), CV_8UC1);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x) {
+            mask.at<unsigned char>(y, x) = hair[std::size_t(labels.at<int>(y, x))];
+        }
+    }
+    return mask;
+}
+
 // The picture's luma and its two chroma channels.
 std::vector<cv::Mat> ycrcbOf(const cv::Mat& bgr) {
     cv::Mat ycrcb;
@@ -347,6 +373,10 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     // the ridge. So the skin that lends the fill its light and detail is that above and beside the
     // brow, and the lid's skin lends only the lowest part of the fill its light.
     const cv::Mat belowRidge = drawn(size, bandAlong(brow, shadeReach, regionBeyondEnds), origin);
+    // Hair above and beside the brow that is no part of it: as dark as the brow, apart from it, and
+    // running on out of the area (a fringe, the hair line, the temples).
+    const cv::Mat apart = ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    found.otherHair = hairBeyond((darkness > thresholds.strong) & apart, length);
     // Skin, but not what is far brighter than skin around it nor what has another colour: the
     // background beside a face, a flash's glare.
     const cv::Mat skinLike = (darkness <= thresholds.weak) & (darkness >= -float(brighterThanSkin));

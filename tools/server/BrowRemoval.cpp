@@ -38,18 +38,24 @@ SkinFillScales fillScales(double length) {
 
 SkinSources sourcesOf(const BrowHairs& brow) { return {brow.skin, brow.litSkin, brow.shade}; }
 
+cv::Mat grownBy(const cv::Mat& mask, int pixels) {
+    cv::Mat grown;
+    cv::dilate(mask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * pixels + 1, 2 * pixels + 1)));
+    return grown;
+}
+
 // How much of the fill replaces the photo: all of it over the brow, fading to nothing a little
-// beyond, and never reaching into the eye.
+// beyond, and never reaching into the eye or into hair beyond the brow.
 cv::Mat fillWeight(const BrowHairs& brow, double feather) {
-    const int grow = int(std::ceil(feather));
-    cv::Mat wider;
-    cv::dilate(brow.hairs, wider, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * grow + 1, 2 * grow + 1)));
+    const cv::Mat wider = grownBy(brow.hairs, int(std::ceil(feather)));
     cv::Mat weight;
     wider.convertTo(weight, CV_32F, 1.0 / 255.0);
     cv::GaussianBlur(weight, weight, cv::Size(), feather);
-    cv::Mat clear;
-    brow.eyeClear.convertTo(clear, CV_32F, 1.0 / 255.0);
-    cv::GaussianBlur(clear, clear, cv::Size(), std::max(1.0, feather / 2.0));
+    // Hair beyond the brow is left whole: the fill has faded out before it reaches it.
+    const double fade = std::max(1.0, feather / 2.0);
+    cv::Mat clear = brow.eyeClear & ~grownBy(brow.otherHair, int(std::ceil(fade)));
+    clear.convertTo(clear, CV_32F, 1.0 / 255.0);
+    cv::GaussianBlur(clear, clear, cv::Size(), fade);
     return weight.mul(clear);
 }
 
