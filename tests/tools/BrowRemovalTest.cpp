@@ -77,12 +77,7 @@ TEST_P(GrainedSkin, TakesTheBrowsPlaceAtTheLevelOfTheSkinAroundThem) {
     const DrawnFace drawn = drawnFace(face.landmarks, face.photo.size(), GetParam());
     const cv::Mat browless = refserver::removeBrows(drawn.photo, face.landmarks);
     const cv::Mat brows = browquality::measureRegions(drawn.photo, face.landmarks).brows;
-    cv::Mat filled;
-    cv::Mat skin;
-    cv::cvtColor(browless, filled, cv::COLOR_BGR2GRAY);
-    cv::cvtColor(drawn.browless, skin, cv::COLOR_BGR2GRAY);
-    const double skinLevel = cv::mean(skin, brows)[0];
-    EXPECT_LT(std::abs(cv::mean(filled, brows)[0] - skinLevel), 0.03 * skinLevel);
+    EXPECT_LT(levelOffSkin(browless, drawn, brows), 0.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grain, GrainedSkin,

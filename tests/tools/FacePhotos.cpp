@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -79,6 +80,15 @@ DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, co
     browed.setTo(cv::Scalar(35, 50, 70), refserver::browLineBand(whole, landmarks, 0.06, browThickness));
     cv::Mat(browed.mul(light)).convertTo(face.photo, CV_8UC3);
     return face;
+}
+
+double levelOffSkin(const cv::Mat& filled, const DrawnFace& face, const cv::Mat& where) {
+    cv::Mat filledGray;
+    cv::Mat skinGray;
+    cv::cvtColor(filled, filledGray, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(face.browless, skinGray, cv::COLOR_BGR2GRAY);
+    const double skinLevel = cv::mean(skinGray, where)[0];
+    return std::abs(cv::mean(filledGray, where)[0] - skinLevel) / skinLevel;
 }
 
 cv::Mat eyesOf(cv::Size size, const refserver::FaceLandmarks& landmarks, int margin) {

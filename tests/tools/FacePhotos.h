@@ -39,6 +39,10 @@ struct DrawnFace {
 
 DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, const FaceDrawing& drawing);
 
+// How far the brightness of `filled` over `where` departs from that of the face's `browless` picture,
+// as a share of the latter.
+double levelOffSkin(const cv::Mat& filled, const DrawnFace& face, const cv::Mat& where);
+
 // 255 on both eyes, grown by `margin` pixels.
 cv::Mat eyesOf(cv::Size size, const refserver::FaceLandmarks& landmarks, int margin);
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -68,12 +67,7 @@ TEST_P(HairBeyondBrows, StaysAsItIsWhileTheBrowsGo) {
 
     const cv::Mat brows = refserver::browLineBand(cv::Rect(cv::Point(0, 0), face.photo.size()), face.landmarks, 0.06,
                                                   0.1);
-    cv::Mat filled;
-    cv::Mat skin;
-    cv::cvtColor(browless, filled, cv::COLOR_BGR2GRAY);
-    cv::cvtColor(drawn.browless, skin, cv::COLOR_BGR2GRAY);
-    const double skinLevel = cv::mean(skin, brows)[0];
-    EXPECT_LT(std::abs(cv::mean(filled, brows)[0] - skinLevel), 0.05 * skinLevel);
+    EXPECT_LT(levelOffSkin(browless, drawn, brows), 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hair, HairBeyondBrows,
