@@ -92,6 +92,31 @@ INSTANTIATE_TEST_SUITE_P(Grain, GrainedSkin,
                              return std::string(info.param.grainSize > 0 ? "Mottled" : "Fine") + light;
                          });
 
+// Where the face turns away from the light at one brow's tail, so deep into shade that its skin
+// there has lost the lit skin's colour, the tail gives way to skin as dark as the shade around it,
+// not to the light of the brow's middle carried along the brow.
+class ShadedTail : public testing::TestWithParam<double> {};
+
+TEST_P(ShadedTail, GivesWayToSkinNoLighterThanTheShadeAroundIt) {
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    const DrawnFace drawn =
+        drawnFace(face.landmarks, face.photo.size(), {.shadeAcross = GetParam(), .shadeFrom = 0.75});
+    const cv::Mat browless = refserver::removeBrows(drawn.photo, face.landmarks);
+    const double length = refserver::browLength(face.landmarks);
+    const cv::Point2f down = refserver::faceDown(face.landmarks) * float(0.06 * length);
+    cv::Mat tail = cv::Mat::zeros(drawn.photo.size(), CV_8UC1);
+    cv::line(tail, face.landmarks[25] + down, face.landmarks[26] + down, cv::Scalar(255),
+             int(std::lround(0.14 * length)));
+    cv::Mat filled;
+    cv::Mat skin;
+    cv::cvtColor(browless, filled, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(drawn.browless, skin, cv::COLOR_BGR2GRAY);
+    const double skinLevel = cv::mean(skin, tail)[0];
+    EXPECT_LT(cv::mean(filled, tail)[0], 1.1 * skinLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Light, ShadedTail, testing::Values(0.7, 0.85));
+
 class RemovedBrows : public testing::TestWithParam<const char*> {};
 
 TEST_P(RemovedBrows, LeaveSkinAsTexturedAsTheForeheadAndNoSeam) {

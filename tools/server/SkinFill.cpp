@@ -33,16 +33,22 @@ cv::Mat threeChannels(const cv::Mat& single) {
     return three;
 }
 
+// `single` over as many channels as `like` has: one or three.
+cv::Mat channelsOf(const cv::Mat& single, const cv::Mat& like) {
+    return like.channels() == 1 ? single : threeChannels(single);
+}
+
 cv::Mat normalised(const cv::Mat& sum, const cv::Mat& weight) {
     cv::Mat divided;
-    cv::divide(sum, threeChannels(cv::max(weight, 1e-4f)), divided);
+    cv::divide(sum, channelsOf(cv::max(weight, 1e-4f), sum), divided);
     return divided;
 }
 
-// The colour of the skin everywhere, holes included: means of the skin over ever coarser cells,
-// each cell taking its coarser parent's value where it holds too little skin of its own.
+// The colour of the skin everywhere, holes included (or any other value of one or three channels
+// known where `weight` is): means of the skin over ever coarser cells, each cell taking its coarser
+// parent's value where it holds too little skin of its own.
 cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
-    std::vector<cv::Mat> sums{colour.mul(threeChannels(weight))};
+    std::vector<cv::Mat> sums{colour.mul(channelsOf(weight, colour))};
     std::vector<cv::Mat> weights{weight};
     while (sums.back().cols > 2 && sums.back().rows > 2) {
         cv::Mat sum;
@@ -60,7 +66,7 @@ cv::Mat skinEverywhere(const cv::Mat& colour, const cv::Mat& weight) {
     for (std::size_t level = sums.size() - 1; level-- > 0;) {
         cv::Mat parent;
         cv::pyrUp(filled, parent, sums[level].size());
-        const cv::Mat trust = threeChannels(cv::min(weights[level] / float(trustedSkinShare), 1.0f));
+        const cv::Mat trust = channelsOf(cv::min(weights[level] / float(trustedSkinShare), 1.0f), colour);
         filled = normalised(sums[level], weights[level]).mul(trust) + parent.mul(cv::Scalar::all(1.0) - trust);
     }
     return filled;
@@ -233,6 +239,76 @@ cv::Mat shadeShare(const cv::Mat& lit, const cv::Mat& shade) {
     return share.mul(share);
 }
 
+// The lightest of `light` within `reach` pixels beyond the hole, going `direction` (of length 1)
+// from each of its pixels, over the pixels of `counted` only; -1 where there are none. A hole pixel
+// whose next step along `direction` stays in the hole sees what that next pixel sees, so the pixels
+// beyond are looked at once for each run of the hole, not once for each of its pixels.
+cv::Mat lightestBeyond(const cv::Mat& light, const cv::Mat& hole, const cv::Mat& counted, cv::Point2f direction,
+                       double reach) {
+    cv::Mat lightest(hole.size(), CV_32F, cv::Scalar(-1.0f));
+    const cv::Rect inside(cv::Point(0, 0), hole.size());
+    const float step = 1.0f / std::max(std::abs(direction.x), std::abs(direction.y));
+    const cv::Point2f stride = direction * step;
+    const auto nextOf = [&stride](cv::Point2f at) { return cv::Point(cvRound(at.x), cvRound(at.y)); };
+    const auto seenFrom = [&](cv::Point pixel) {
+        const cv::Point next = nextOf(cv::Point2f(pixel) + stride);
+        if (inside.contains(next) && hole.at<unsigned char>(next) != 0) {
+            return lightest.at<float>(next);
+        }
+        float found = -1.0f;
+        cv::Point2f at(next);
+        for (float gone = 0; gone <= float(reach) && inside.contains(nextOf(at)); gone += step, at += stride) {
+            const cv::Point beyond = nextOf(at);
+            if (counted.at<unsigned char>(beyond) != 0 && hole.at<unsigned char>(beyond) == 0) {
+                found = std::max(found, light.at<float>(beyond));
+            }
+        }
+        return found;
+    };
+    // Each pixel after the one its next step lands on: the step is a whole pixel along the larger of
+    // its two parts.
+    const bool byRows = std::abs(stride.y) >= std::abs(stride.x);
+    const bool backwards = byRows ? stride.y > 0 : stride.x > 0;
+    const int lines = byRows ? hole.rows : hole.cols;
+    const int along = byRows ? hole.cols : hole.rows;
+    for (int line = 0; line < lines; ++line) {
+        const int at = backwards ? lines - 1 - line : line;
+        for (int i = 0; i < along; ++i) {
+            const cv::Point pixel = byRows ? cv::Point(i, at) : cv::Point(at, i);
+            if (hole.at<unsigned char>(pixel) != 0) {
+                lightest.at<float>(pixel) = seenFrom(pixel);
+            }
+        }
+    }
+    return lightest;
+}
+
+// The membrane brought down wherever it comes out lighter than anything right above the hole
+// (forehead, shade or hair) and than the lid's skin right below it. The light that crosses the hole
+// comes from the skin around it, wherever that is nearest; where the face turns away from the light
+// at a brow's tail, the skin beside the tail is in shade too deep to tell from hair by its colour,
+// so the tail would take the light of the brow's middle and show as a pale band. The lightest pixel
+// around, not the mean, bounds it, so that skin no lighter than its surroundings keeps its light;
+// the bound is carried a little past where it was found, smoothed, and never taken below the
+// picture's own light, so that it holds to the hole's very end and darkens no skin beside it.
+void noLighterThanAround(cv::Mat& membrane, const cv::Mat& colour, const cv::Mat& hole, const cv::Mat& lid,
+                         cv::Point2f away, const SkinFillScales& scales) {
+    const cv::Mat light = luminanceOf(colour);
+    const cv::Mat anything(hole.size(), CV_8UC1, cv::Scalar(255));
+    const cv::Mat lightest = cv::max(lightestBeyond(light, hole, anything, away, scales.lightReach),
+                                     lightestBeyond(light, hole, lid, -away, scales.lightReach));
+    cv::Mat found;
+    cv::Mat(lightest >= 0.0f).convertTo(found, CV_32F, 1.0 / 255.0);
+    if (cv::countNonZero(found) == 0) {
+        return;
+    }
+    const cv::Mat bound = skinEverywhere(cv::max(lightest, 0.0f), found);
+    cv::Mat share;
+    cv::divide(cv::max(broadBlur(bound, scales.detail), broadBlur(light, scales.detail)),
+               cv::max(luminanceOf(membrane), 1.0f), share);
+    membrane = membrane.mul(threeChannels(cv::min(share, 1.0f)));
+}
+
 }  // namespace
 
 cv::Mat broadBlur(const cv::Mat& picture, double sigma) {
@@ -256,6 +332,7 @@ SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const Skin
         const cv::Mat share = threeChannels(shadeShare(sources.lit, sources.shade));
         membrane = membrane.mul(cv::Scalar::all(1.0) - share) + fromShade.mul(share);
     }
+    noLighterThanAround(membrane, colour, hole, sources.shade, away, scales);
 
     SkinFillBase made;
     cv::GaussianBlur(colour, made.smooth, cv::Size(), scales.detail);
