@@ -107,12 +107,7 @@ TEST_P(ShadedTail, GivesWayToSkinNoLighterThanTheShadeAroundIt) {
     cv::Mat tail = cv::Mat::zeros(drawn.photo.size(), CV_8UC1);
     cv::line(tail, face.landmarks[25] + down, face.landmarks[26] + down, cv::Scalar(255),
              int(std::lround(0.14 * length)));
-    cv::Mat filled;
-    cv::Mat skin;
-    cv::cvtColor(browless, filled, cv::COLOR_BGR2GRAY);
-    cv::cvtColor(drawn.browless, skin, cv::COLOR_BGR2GRAY);
-    const double skinLevel = cv::mean(skin, tail)[0];
-    EXPECT_LT(cv::mean(filled, tail)[0], 1.1 * skinLevel);
+    EXPECT_LT(levelOffSkin(browless, drawn, tail), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Light, ShadedTail, testing::Values(0.7, 0.85));
