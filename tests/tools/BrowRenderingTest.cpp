@@ -1,4 +1,5 @@
 #include "server/BrowRemoval.h"
+#include "server/BrowHairGrain.h"
 #include "server/BrowPlacement.h"
 #include "server/BrowRenderer.h"
 #include "server/MaskedPixels.h"
@@ -233,5 +234,42 @@ TEST_P(SmallBrows, KeepTheGrainOfTheirHairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FaceScales, SmallBrows, testing::Values(0.2, 0.35, 0.5, 1.0));
+
+// How sharply a picture of a brow changes from pixel to pixel, per pixel: its gradient's strength
+// over its own, both as root mean squares, which any blur lowers.
+double sharpness(const cv::Mat& brow) {
+    cv::Mat dx;
+    cv::Mat dy;
+    cv::Sobel(brow, dx, CV_32F, 1, 0, 3, 1.0 / 8.0);
+    cv::Sobel(brow, dy, CV_32F, 0, 1, 3, 1.0 / 8.0);
+    return std::sqrt(cv::sum(dx.mul(dx) + dy.mul(dy))[0] / cv::sum(brow.mul(brow))[0]);
+}
+
+class SmallBrowEdges : public testing::TestWithParam<double> {};
+
+// Shrunk by averaging it over each pixel, the template is already as smooth as the photo can show:
+// a small brow comes out as sharp as that, not blurred a second time into a softer smudge than the
+// photo's own detail around it.
+TEST_P(SmallBrowEdges, AreAsSharpAsTheTemplateShrunkToTheirSize) {
+    const FacePhoto& face = warmFace().face;
+    refserver::FaceLandmarks landmarks = face.landmarks;
+    for (cv::Point2f& point : landmarks.points) {
+        point *= float(GetParam());
+    }
+    const refserver::BrowTemplate& brow = *browTemplates().find("B004");
+    const cv::Matx23d placement =
+        refserver::browPlacement(landmarks, refserver::BrowSide::PhotoRight, brow, BrowSize::Medium);
+    const double scale = std::sqrt(std::abs(placement(0, 0) * placement(1, 1) - placement(0, 1) * placement(1, 0)));
+    cv::Mat shrunk;
+    cv::resize(brow.mask, shrunk, cv::Size(), scale, scale, cv::INTER_AREA);
+    shrunk.convertTo(shrunk, CV_32F, 1.0 / 255.0);
+    refserver::addHairGrain(shrunk, brow.hairFlow, refserver::hairGrainAmount(scale), 2);
+
+    const cv::Mat darkening = darkeningOfFaceScaled(face, GetParam());
+    EXPECT_GT(sharpness(darkening), 0.97 * sharpness(shrunk))
+        << "drawn " << sharpness(darkening) << ", template " << sharpness(shrunk) << " at scale " << scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceScales, SmallBrowEdges, testing::Values(0.2, 0.35, 0.5, 1.0));
 
 }  // namespace

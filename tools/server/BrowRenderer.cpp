@@ -18,7 +18,7 @@ namespace refserver {
 
 namespace {
 
-constexpr double hairSoftness = 0.5;    // pixels: enough to keep a hair from aliasing, not to blur it
+constexpr double hairSoftness = 0.5;    // pixels: enough to keep a full-size hair from aliasing, not to blur it
 constexpr double outlineSpread = 0.02;  // of the brow's length: the strokes merge into one shape
 constexpr double outlineLevel = 0.3;    // of full opacity
 constexpr double lightCopyShare = 0.35;
@@ -84,20 +84,27 @@ BrowCoverage coverageOf(const BrowTemplate& brow, const cv::Matx23d& placement, 
     cv::Matx23d toArea = placed->toPhoto;
     toArea(0, 2) -= coverage.area.x;
     toArea(1, 2) -= coverage.area.y;
-    cv::Mat mask = brow.mask;
-    double toOpacity = 1.0 / 255.0;
-    if (placed->shrink < 1.0) {
-        // Shrunk, the template's hairs average into an even shade: their grain is put back at the
-        // photo's own scale, where a real brow shows it.
-        cv::resize(brow.mask, mask, cv::Size(), placed->shrink, placed->shrink, cv::INTER_AREA);
-        mask.convertTo(mask, CV_32F, toOpacity);
-        toOpacity = 1.0;
-        addHairGrain(mask, brow.hairFlow, hairGrainAmount(placed->shrink), grainSeed);
+    if (placed->shrink >= 1.0) {
+        cv::Mat warped;
+        cv::warpAffine(brow.mask, warped, toArea, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar(0));
+        warped.convertTo(coverage.alpha, CV_32F, 1.0 / 255.0);
+        cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), hairSoftness);
+        return coverage;
     }
-    cv::Mat warped;
-    cv::warpAffine(mask, warped, toArea, coverage.area.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-    warped.convertTo(coverage.alpha, CV_32F, toOpacity);
-    cv::GaussianBlur(coverage.alpha, coverage.alpha, cv::Size(), hairSoftness);
+    // Shrunk, the template's hairs average into an even shade: their grain is put back at the
+    // photo's own scale, where a real brow shows it.
+    cv::Mat mask;
+    cv::resize(brow.mask, mask, cv::Size(), placed->shrink, placed->shrink, cv::INTER_AREA);
+    mask.convertTo(mask, CV_32F, 1.0 / 255.0);
+    addHairGrain(mask, brow.hairFlow, hairGrainAmount(placed->shrink), grainSeed);
+    // Averaged over each pixel, the shrunk mask is as smooth as the photo can show and no smoother:
+    // it is moved onto the photo in a way that keeps that sharpness, and not blurred again, which
+    // made a small brow a softer smudge than the photo's own detail around it.
+    cv::warpAffine(mask, coverage.alpha, toArea, coverage.area.size(), cv::INTER_CUBIC, cv::BORDER_CONSTANT,
+                   cv::Scalar(0));
+    cv::max(coverage.alpha, 0.0, coverage.alpha);
+    cv::min(coverage.alpha, 1.0, coverage.alpha);
     return coverage;
 }
 
