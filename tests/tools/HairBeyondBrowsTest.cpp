@@ -71,7 +71,8 @@ TEST_P(HairBeyondBrows, StaysAsItIsWhileTheBrowsGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hair, HairBeyondBrows,
-                         testing::Values(HairCase{"FringeAbove", true, 0.2}, HairCase{"HairAtTheTemples", false, 0.12}),
+                         testing::Values(HairCase{"FringeAbove", true, 0.2}, HairCase{"FringeClose", true, 0.1},
+                                         HairCase{"HairAtTheTemples", false, 0.12}),
                          [](const testing::TestParamInfo<HairCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -265,6 +265,31 @@ cv::Mat hairBeyond(const cv::Mat& darkBeyond, double browLength) {
     return mask;
 }
 
+// Head hair and all that lies beyond it as seen from the brow: what `otherHair` (its edges joined)
+// cuts off from the brow. Inside a wide fringe the hair is as dark as the hair around it, so it
+// passes for skin by its darkness alone; yet it lies beyond the fringe's edge.
+cv::Mat headHairBeyond(const cv::Mat& otherHair, const cv::Mat& brow, double browLength) {
+    const cv::Mat open = ~grown(otherHair, joinHairs * browLength);
+    cv::Mat labels;
+    const int count = cv::connectedComponents(open, labels, 4, CV_32S);
+    std::vector<unsigned char> reached(std::size_t(count), 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x) {
+            if (brow.at<unsigned char>(y, x) != 0) {
+                reached[std::size_t(labels.at<int>(y, x))] = 1;
+            }
+        }
+    }
+    cv::Mat beyond(otherHair.size(), CV_8UC1);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x) {
+            const auto label = std::size_t(labels.at<int>(y, x));
+            beyond.at<unsigned char>(y, x) = label != 0 && reached[label] == 0 ? 255 : 0;
+        }
+    }
+    return beyond | otherHair;
+}
+
 // The picture's luma and its two chroma channels.
 std::vector<cv::Mat> ycrcbOf(const cv::Mat& bgr) {
     cv::Mat ycrcb;
@@ -367,7 +392,8 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     const cv::Mat dark = (darkness > thresholds.weak) & found.eyeClear;
     const cv::Mat seeds = (darkness > thresholds.strong) & core;
     const cv::Mat hairs = grownFromSeeds(dark, seeds, region, body, grown(region, farBeyondRegion * length));
-    found.hairs = grown(cleaned(hairs, length) & region, growEdge * length) & found.eyeClear;
+    const cv::Mat browAsFound = cleaned(hairs, length) & region;
+    found.hairs = grown(browAsFound, growEdge * length) & found.eyeClear;
 
     // The brow lies on the brow ridge, lit as the forehead is; the lid below lies in the shade of
     // the ridge. So the skin that lends the fill its light and detail is that above and beside the
@@ -375,18 +401,19 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     const cv::Mat belowRidge = drawn(size, bandAlong(brow, shadeReach, regionBeyondEnds), origin);
     // Hair above and beside the brow that is no part of it: as dark as the brow, apart from it, and
     // running on out of the area (a fringe, the hair line, the temples).
-    const cv::Mat apart = ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    const cv::Mat apart = ~browAsFound & ~belowRidge;
     found.otherHair = hairBeyond((darkness > thresholds.strong) & apart, length);
+    const cv::Mat notHeadHair = ~headHairBeyond(found.otherHair, found.hairs, length);
     // Skin, but not what is far brighter than skin around it nor what has another colour: the
     // background beside a face, a flash's glare.
     const cv::Mat skinLike = (darkness <= thresholds.weak) & (darkness >= -float(brighterThanSkin));
     const std::vector<cv::Mat> ycrcb = ycrcbOf(bgrPhoto(found.area));
     const cv::Mat ofSkin = ofSkinColour(ycrcb, skinLike);
-    found.skin = skinLike & ofSkin & ~grown(found.hairs, growEdge * length) & ~belowRidge;
+    found.skin = skinLike & ofSkin & notHeadHair & ~grown(found.hairs, growEdge * length) & ~belowRidge;
     // Hair too faint to count as brow darkens the skin right beside it, so the light is taken a
     // little way off; the eye, its lashes and its crease lend none. Skin in shade lends its light
     // too, whatever its chroma, so that a brow on the shaded side of a face is filled at its level.
-    const cv::Mat lending = (ofSkin | ofSkinHue(ycrcb, skinLike)) &
+    const cv::Mat lending = (ofSkin | ofSkinHue(ycrcb, skinLike)) & notHeadHair &
                             (darkness >= -float(brighterThanSkin)) &
                             ~grown(found.hairs, faintHairReach * length) &
                             ~grown(eyeOf(brow, size, origin), lashes * length);
