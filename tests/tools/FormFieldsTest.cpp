@@ -4,6 +4,7 @@
 #include "tools/ServerUnderTest.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -43,6 +44,21 @@ TEST(JpegHeader, ReadsThePictureSizeWithoutDecoding) {
     const auto size = jpegFrameSize(servertest::fixtureBytes("astronaut.jpg"));
     ASSERT_TRUE(size);
     EXPECT_EQ(*size, cv::Size(512, 512));
+}
+
+// libjpeg skips a stuffed zero where a marker belongs as stray bytes and reads on byte by byte: a
+// length read after it could hide the frame that libjpeg decodes behind a small one.
+TEST(JpegHeader, TellsNoSizeButTheOneLibjpegDecodes) {
+    const std::string decodedFrame = servertest::jpegOf(cv::Mat(48, 64, CV_8UC3, cv::Scalar::all(128))).substr(2);
+    const std::string shownFrame = servertest::jpegOf(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(128))).substr(2);
+    const std::size_t skipped = decodedFrame.size() + 2;
+    const std::string bytes = std::string("\xFF\xD8\xFF\x00", 4) + char(skipped >> 8) + char(skipped & 0xFF) +
+                              decodedFrame + shownFrame;
+    const std::vector<unsigned char> encoded(bytes.begin(), bytes.end());
+    ASSERT_EQ(cv::imdecode(encoded, cv::IMREAD_COLOR).size(), cv::Size(64, 48));
+
+    const auto size = jpegFrameSize(bytes);
+    EXPECT_TRUE(!size || *size == cv::Size(64, 48)) << *size;
 }
 
 class NoJpeg : public testing::TestWithParam<std::string> {};

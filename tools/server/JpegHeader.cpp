@@ -30,6 +30,12 @@ std::optional<cv::Size> jpegFrameSize(std::string_view bytes) {
             ++at;
             continue;
         }
+        // FF 00 is a zero byte stuffed into scan data, no marker: libjpeg takes it for stray bytes and
+        // looks on for a marker byte by byte, so a length read after it would skip past the frame
+        // header that libjpeg decodes, whatever size it declares.
+        if (marker == 0x00) {
+            return std::nullopt;
+        }
         if (standsAlone(marker)) {
             at += 2;
             continue;
