@@ -4,12 +4,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
 
 using refserver::PixelBudget;
+
+bool waitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 TEST(PixelBudget, UploadsAtOnceNeverHoldMoreThanTheBudget) {
     PixelBudget budget(100);
@@ -45,6 +59,29 @@ TEST(PixelBudget, APhotoLargerThanTheWholeBudgetIsHeldAlone) {
     }
     const PixelBudget::Held small = budget.hold(30);
     EXPECT_EQ(budget.pixelsHeld(), 30u);
+}
+
+// Were smaller photos let past one that waits for room, a steady stream of them would keep it
+// waiting for as long as the stream lasts.
+TEST(PixelBudget, UploadsGetTheirTurnInTheOrderTheyCame) {
+    PixelBudget budget(100);
+    std::optional<PixelBudget::Held> first(budget.hold(60));
+    std::thread larger([&] { const PixelBudget::Held held = budget.hold(50); });
+    ASSERT_TRUE(waitFor([&] { return budget.uploadsWaiting() == 1; }));
+    std::atomic<bool> done = false;
+    std::thread smaller([&] {
+        const PixelBudget::Held held = budget.hold(30);
+        waitFor([&] { return done.load(); });
+    });
+    waitFor([&] { return budget.uploadsWaiting() == 2 || budget.pixelsHeld() != 60; });
+
+    EXPECT_EQ(budget.pixelsHeld(), 60u);
+    done = true;
+    first.reset();
+    larger.join();
+    smaller.join();
+    EXPECT_EQ(budget.pixelsHeld(), 0u);
+    EXPECT_EQ(budget.uploadsWaiting(), 0u);
 }
 
 }  // namespace
