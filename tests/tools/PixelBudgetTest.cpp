@@ -67,7 +67,7 @@ TEST(PixelBudget, UploadsGetTheirTurnInTheOrderTheyCame) {
     PixelBudget budget(100);
     std::optional<PixelBudget::Held> first(budget.hold(60));
     std::thread larger([&] { const PixelBudget::Held held = budget.hold(50); });
-    ASSERT_TRUE(waitFor([&] { return budget.uploadsWaiting() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return budget.uploadsWaiting() == 1; }));
     std::atomic<bool> done = false;
     std::thread smaller([&] {
         const PixelBudget::Held held = budget.hold(30);
