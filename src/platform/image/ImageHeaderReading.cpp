@@ -20,7 +20,9 @@ void forEachJpegHeaderSegment(ByteSpan jpeg, const std::function<bool(const Jpeg
             at += 2;
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA) {
+        // FF 00 is a zero stuffed into scan data, no marker: libjpeg passes over it as stray bytes,
+        // so a length read after it could skip the very frame header that libjpeg decodes.
+        if (marker == 0x00 || marker == 0xD9 || marker == 0xDA) {
             return;
         }
         const std::size_t length = bigEndian(jpeg, at + 2, 2);

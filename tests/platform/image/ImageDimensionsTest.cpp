@@ -78,4 +78,26 @@ TEST(DeclaredImageSize, HeadersCutShortOrOfNoSizeGiveNothing) {
     }
 }
 
+// libjpeg takes a stuffed zero where a marker belongs for stray bytes and reads on byte by byte, so
+// a length read after it could hide the frame that libjpeg decodes behind a smaller one.
+TEST(DeclaredImageSize, IsNeverASizeLibjpegDoesNotDecode) {
+    const auto frameOf = [](int width, int height) {
+        std::vector<std::uint8_t> encoded;
+        cv::imencode(".jpg", cv::Mat(height, width, CV_8UC3, cv::Scalar::all(128)), encoded);
+        return Bytes(encoded.begin() + 2, encoded.end());
+    };
+    const Bytes decodedFrame = frameOf(64, 48);
+    const std::size_t skipped = decodedFrame.size() + 2;
+    Bytes bytes = {0xFF, 0xD8, 0xFF, 0x00, std::uint8_t(skipped >> 8), std::uint8_t(skipped & 0xFF)};
+    bytes.insert(bytes.end(), decodedFrame.begin(), decodedFrame.end());
+    const Bytes shownFrame = frameOf(8, 8);
+    bytes.insert(bytes.end(), shownFrame.begin(), shownFrame.end());
+    ASSERT_EQ(cv::imdecode(bytes, cv::IMREAD_COLOR).size(), cv::Size(64, 48));
+
+    const auto size = platform::declaredImageSize(bytes);
+    EXPECT_TRUE(!size || (size->width == 64 && size->height == 48)) << size->width << " x " << size->height;
+    const auto image = platform::UIImage::imageWithData(bytes);
+    EXPECT_TRUE(!image || image->pixels().size() == cv::Size(64, 48)) << image->pixels().size();
+}
+
 }  // namespace
