@@ -112,6 +112,46 @@ TEST_P(ShadedTail, GivesWayToSkinNoLighterThanTheShadeAroundIt) {
 
 INSTANTIATE_TEST_SUITE_P(Light, ShadedTail, testing::Values(0.7, 0.85));
 
+// Below the brows, the lids' creases stay just as they are, at any distance from the brows; brow
+// hairs that hang down onto the lids go with the brows, across a crease too (which is then no longer
+// one line, and goes with them). The eyes lie a little lower than on the photo whose landmarks the
+// face is drawn on, so that the lids have room for a crease.
+struct Lids {
+    const char* name;
+    double creaseAbove;
+    double hairsDownTo;
+    bool creaseStays;
+};
+
+class LidsBelowBrows : public testing::TestWithParam<Lids> {};
+
+TEST_P(LidsBelowBrows, KeepTheirCreasesAndLoseTheBrowsHairs) {
+    const FacePhoto photo = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    refserver::FaceLandmarks landmarks = photo.landmarks;
+    const cv::Point2f lower = refserver::faceDown(landmarks) * float(0.1 * refserver::browLength(landmarks));
+    for (std::size_t eye = 36; eye < 48; ++eye) {
+        landmarks.points[eye] += lower;
+    }
+    const DrawnFace drawn = drawnFace(landmarks, photo.photo.size(),
+                                      {.creaseAbove = GetParam().creaseAbove, .hairsDownTo = GetParam().hairsDownTo});
+    const cv::Mat browless = refserver::removeBrows(drawn.photo, landmarks);
+    if (GetParam().creaseStays) {
+        EXPECT_LT(meanDifference(drawn.photo, browless, drawn.crease), 1.0);
+    }
+    if (cv::countNonZero(drawn.hairsOnLids) > 0) {
+        EXPECT_LT(levelOffSkin(browless, drawn, drawn.hairsOnLids), 0.1);
+    }
+    const cv::Mat brow = refserver::browLineBand(cv::Rect(cv::Point(0, 0), drawn.photo.size()), landmarks, 0.06, 0.1);
+    EXPECT_LT(levelOffSkin(browless, drawn, brow), 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lids, LidsBelowBrows,
+                         testing::Values(Lids{"CreaseJustAboveTheEyes", 0.06, 0.0, true},
+                                         Lids{"CreaseHigherUpTheLids", 0.1, 0.0, true},
+                                         Lids{"HairsHangingOntoTheLids", 0.0, 0.045, false},
+                                         Lids{"HairsHangingOntoCreasedLids", 0.06, 0.045, false}),
+                         [](const testing::TestParamInfo<Lids>& info) { return std::string(info.param.name); });
+
 class RemovedBrows : public testing::TestWithParam<const char*> {};
 
 TEST_P(RemovedBrows, LeaveSkinAsTexturedAsTheForeheadAndNoSeam) {

@@ -11,6 +11,43 @@
 
 namespace servertest {
 
+namespace {
+
+// Lines along both upper lids, `above` brow lengths higher, from corner to corner.
+cv::Mat alongTheLids(cv::Size size, const refserver::FaceLandmarks& landmarks, double above, int thickness) {
+    const cv::Point2f up = -refserver::faceDown(landmarks) * float(above * refserver::browLength(landmarks));
+    cv::Mat lines = cv::Mat::zeros(size, CV_8UC1);
+    for (const refserver::BrowSide side : {refserver::BrowSide::PhotoLeft, refserver::BrowSide::PhotoRight}) {
+        const auto eye = refserver::eyeBelow(landmarks, side);
+        std::vector<cv::Point> lid;
+        for (std::size_t i = 0; i < 4; ++i) {
+            lid.emplace_back(eye[i] + up);
+        }
+        cv::polylines(lines, lid, false, cv::Scalar(255), thickness);
+    }
+    return lines;
+}
+
+// Hairs hanging from both brows down to `downTo` brow lengths above the upper lids, a few pixels apart.
+cv::Mat hairsHangingOnTheLids(cv::Size size, const refserver::FaceLandmarks& landmarks, double downTo) {
+    const double length = refserver::browLength(landmarks);
+    const cv::Point2f down = refserver::faceDown(landmarks);
+    cv::Mat hairs = cv::Mat::zeros(size, CV_8UC1);
+    for (const refserver::BrowSide side : {refserver::BrowSide::PhotoLeft, refserver::BrowSide::PhotoRight}) {
+        const auto eye = refserver::eyeBelow(landmarks, side);
+        const cv::Point2f from = eye[1] - down * float(downTo * length);
+        const cv::Point2f to = eye[2] - down * float(downTo * length);
+        const int count = std::max(2, int(cv::norm(to - from) / std::max(3.0, 0.03 * length)));
+        for (int i = 0; i <= count; ++i) {
+            const cv::Point2f root = from + (to - from) * (float(i) / float(count));
+            cv::line(hairs, root, root - down * float(0.3 * length), cv::Scalar(255), 1);
+        }
+    }
+    return hairs;
+}
+
+}  // namespace
+
 const refserver::FaceLandmarker& landmarker() {
     static const refserver::FaceLandmarker loaded = [] {
         auto models = refserver::FaceLandmarker::load("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
@@ -69,6 +106,12 @@ DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, co
         light.col(x).setTo(cv::Scalar::all(1.0 - drawing.shadeAcross * share));
     }
     DrawnFace face;
+    face.crease = cv::Mat::zeros(size, CV_8UC1);
+    if (drawing.creaseAbove > 0) {
+        const int thickness = std::max(2, int(std::lround(0.02 * refserver::browLength(landmarks))));
+        face.crease = alongTheLids(size, landmarks, drawing.creaseAbove, thickness);
+        cv::Mat(skin * 0.6).copyTo(skin, face.crease);
+    }
     cv::Mat(skin.mul(light)).convertTo(face.browless, CV_8UC3);
     cv::Mat browed = skin.clone();
     const cv::Rect whole(cv::Point(0, 0), size);
@@ -77,7 +120,13 @@ DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, co
         const cv::Mat fringe = refserver::browLineBand(whole, landmarks, 0.06, browThickness + 2 * drawing.fringeReach);
         cv::Mat(skin * 0.9).copyTo(browed, fringe);
     }
-    browed.setTo(cv::Scalar(35, 50, 70), refserver::browLineBand(whole, landmarks, 0.06, browThickness));
+    const cv::Mat brow = refserver::browLineBand(whole, landmarks, 0.06, browThickness);
+    face.hairsOnLids = cv::Mat::zeros(size, CV_8UC1);
+    if (drawing.hairsDownTo > 0) {
+        face.hairsOnLids = hairsHangingOnTheLids(size, landmarks, drawing.hairsDownTo) & ~brow;
+    }
+    face.crease &= ~(brow | face.hairsOnLids);
+    browed.setTo(cv::Scalar(35, 50, 70), brow | face.hairsOnLids);
     cv::Mat(browed.mul(light)).convertTo(face.photo, CV_8UC3);
     return face;
 }

@@ -28,13 +28,18 @@ struct FaceDrawing {
     double fringeReach = 0.0;  // brow lengths beyond the brows over which fine hairs darken the skin by a tenth
     double grain = 4.0;        // grey levels: the spread of the skin's grain
     double grainSize = 0.0;    // pixels: how wide its flecks are, 0 for grain as fine as the pixels
+    double creaseAbove = 0.0;  // brow lengths above each upper lid at which its crease runs, 0 for none
+    double hairsDownTo = 0.0;  // brow lengths above each upper lid down to which brow hairs hang, 0 for none
 };
 
 // A face drawn from `landmarks` on a picture of `size`: evenly coloured, grained skin, dark eyes, and dark
-// brown brows along the brow landmarks; `browless` is the same picture without the brows or their fringe.
+// brown brows along the brow landmarks; `browless` is the same picture without the brows or their fringe,
+// and with the lids' creases if it has them. `crease` and `hairsOnLids` are 255 where those show.
 struct DrawnFace {
     cv::Mat photo;
     cv::Mat browless;
+    cv::Mat crease;
+    cv::Mat hairsOnLids;
 };
 
 DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, const FaceDrawing& drawing);

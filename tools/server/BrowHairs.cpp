@@ -38,6 +38,12 @@ constexpr double skinLevelReach = 0.22;  // wider than any brow is thick
 constexpr double joinHairs = 0.02;
 constexpr double dropSpecks = 0.008;
 constexpr double growEdge = 0.02;
+constexpr double creaseReach = 0.12;     // above the eye's keep-out line: where its crease may run
+constexpr double browReachOverLid = 0.40;  // above that line: how far up a brow resting on it may reach
+constexpr double thickestCrease = 0.05;
+constexpr double shortestCrease = 0.25;  // along the lid: a hair lying on it spans less
+constexpr double creaseStep = 0.03;      // the most its height above the lid changes from one column to the next
+constexpr double smallestCreasePixels = 2.0;  // the least width a crease of the thickest kind takes
 constexpr double faintHairReach = 0.05;  // beyond the brow as found
 constexpr double smallestHairPatch = 0.08;  // side of a square of hair
 constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the skin level is found
@@ -46,6 +52,8 @@ constexpr double skinLevelDetail = 60.0;  // pixels along the brow at which the 
 constexpr double weakMargin = 0.05;
 constexpr double strongMargin = 0.10;
 constexpr double weakShare = 0.4;          // of the darkness that parts brow from skin
+constexpr double gapLighter = 0.03;  // than both the crease below it and the brow above it
+constexpr double darkestGap = 0.5;   // of the crease's darkness: the gap is skin, not a lighter patch of brow
 constexpr double brighterThanSkin = 0.15;  // a background or a glare
 constexpr double skinColourSpread = 16.0;  // of the chroma's two channels together, out of 255
 constexpr double skinHueSpread = 15.0;     // degrees either side of the skin's median hue
@@ -363,6 +371,137 @@ cv::Rect areaAroundRegion(const Polygon& regionOutline, double length, cv::Size 
            cv::Rect(cv::Point(0, 0), photoSize);
 }
 
+// The first row of the eye's keep-out region in a column, or the area's height if none lies in it.
+int keepOutRow(const cv::Mat& eyeClear, int column) {
+    int row = 0;
+    while (row < eyeClear.rows && eyeClear.at<unsigned char>(row, column) != 0) {
+        ++row;
+    }
+    return row;
+}
+
+// The way up the face that climbs one row a step.
+cv::Point2f rowUp(cv::Point2f down) { return -down * (1.0f / std::max(std::abs(down.y), 1e-3f)); }
+
+// The lighter gap that parts a lid's crease from the brow above it, in one column: how many steps
+// above the eye's keep-out line it lies, 0 where no crease is seen, and how dark it is.
+struct CreaseGap {
+    int height = 0;
+    float darkness = 0.0f;
+};
+
+// Walking up from the lid, the crease is the first dark line, thin, and the brow the next, with a
+// lighter gap between them; a brow resting on the lid, or a hair hanging from it, shows no such gap.
+std::vector<CreaseGap> creaseGaps(const cv::Mat& darkness, const cv::Mat& eyeClear, cv::Point2f down,
+                                  double browLength) {
+    std::vector<CreaseGap> gaps(std::size_t(darkness.cols));
+    const int creaseTop = std::max(2, int(std::lround(creaseReach * browLength)));
+    const int browTop = std::max(creaseTop + 2, int(std::lround(browReachOverLid * browLength)));
+    const int thickest = std::max(2, int(std::lround(thickestCrease * browLength)));
+    const cv::Point2f up = rowUp(down);
+    for (int x = 0; x < darkness.cols; ++x) {
+        const int lid = keepOutRow(eyeClear, x);
+        if (lid == darkness.rows || lid == 0) {
+            continue;
+        }
+        std::vector<float> profile;  // darkness from just above the keep-out line upwards
+        for (int step = 1; step <= browTop; ++step) {
+            const cv::Point at(cvRound(float(x) + up.x * float(step)), cvRound(float(lid) + up.y * float(step)));
+            if (at.x < 0 || at.y < 0 || at.x >= darkness.cols || at.y >= darkness.rows) {
+                break;
+            }
+            profile.push_back(darkness.at<float>(at));
+        }
+        const int count = int(profile.size());
+        if (count < 3) {
+            continue;
+        }
+        // The crease's darkest point, the lightest point above it, and the brow's darkest beyond.
+        int crease = 0;
+        for (int i = 1; i < std::min(count, creaseTop); ++i) {
+            if (profile[std::size_t(i)] > profile[std::size_t(crease)]) {
+                crease = i;
+            }
+        }
+        int gap = crease;
+        while (gap + 1 < count && profile[std::size_t(gap + 1)] <= profile[std::size_t(gap)]) {
+            ++gap;
+        }
+        const float lightest = profile[std::size_t(gap)];
+        const float brow = *std::max_element(profile.begin() + gap, profile.end());
+        const float darkest = profile[std::size_t(crease)];
+        if (gap > crease && gap - crease <= thickest && darkest - lightest >= gapLighter &&
+            lightest <= float(darkestGap) * darkest && brow - lightest >= gapLighter) {
+            gaps[std::size_t(x)] = {gap + 1, lightest};
+        }
+    }
+    return gaps;
+}
+
+// The lid's crease and the lid below it down to the keep-out line, where the crease runs on
+// smoothly across enough columns to be the crease and not a hair or a pore. A column or two where
+// the skin's grain hides the crease does not break it; one where a hair crosses the gap does. On a
+// brow so small that a crease and the gap above it take less than a couple of pixels each, nothing
+// tells a crease from the brow's own edge: none is looked for.
+cv::Mat creaseAndBelow(const cv::Mat& darkness, const cv::Mat& eyeClear, cv::Point2f down, double browLength) {
+    if (thickestCrease * browLength < smallestCreasePixels) {
+        return cv::Mat::zeros(darkness.size(), CV_8UC1);
+    }
+    const std::vector<CreaseGap> found = creaseGaps(darkness, eyeClear, down, browLength);
+    const int shortest = std::max(3, int(std::lround(shortestCrease * browLength)));
+    const int step = std::max(1, int(std::lround(creaseStep * browLength)));
+    const cv::Point2f up = rowUp(down);
+    const auto lidPoint = [&](int column, int height) {
+        return cv::Point2f(float(column), float(keepOutRow(eyeClear, column))) + up * float(height);
+    };
+    std::vector<CreaseGap> gaps = found;
+    // Whether the gap found at `from` runs on, light, through the columns up to `to`.
+    const auto runsOn = [&](int from, int to) {
+        const CreaseGap& gap = gaps[std::size_t(from)];
+        if (to - from > step + 1 || std::abs(found[std::size_t(to)].height - gap.height) > step) {
+            return false;
+        }
+        for (int column = from + 1; column < to; ++column) {
+            const cv::Point at(lidPoint(column, gap.height));
+            if (!cv::Rect(cv::Point(0, 0), darkness.size()).contains(at) ||
+                darkness.at<float>(at) > gap.darkness + float(gapLighter)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    cv::Mat lid = cv::Mat::zeros(darkness.size(), CV_8UC1);
+    const auto keep = [&](int first, int last) {
+        if (last - first + 1 < shortest) {
+            return;
+        }
+        for (int column = first; column <= last; ++column) {
+            const cv::Point2f from = lidPoint(column, 0);
+            cv::line(lid, from, from + up * float(gaps[std::size_t(column)].height - 1), cv::Scalar(255));
+        }
+    };
+    int first = -1;
+    int previous = -1;
+    for (int x = 0; x < int(found.size()); ++x) {
+        if (found[std::size_t(x)].height == 0) {
+            continue;
+        }
+        if (previous >= 0 && runsOn(previous, x)) {
+            std::fill(gaps.begin() + previous + 1, gaps.begin() + x, gaps[std::size_t(previous)]);
+        } else {
+            if (first >= 0) {
+                keep(first, previous);
+            }
+            first = x;
+        }
+        previous = x;
+    }
+    if (first >= 0) {
+        keep(first, previous);
+    }
+    return lid & eyeClear;
+}
+
 }  // namespace
 
 cv::Rect browArea(const FaceLandmarks& landmarks, BrowSide side, cv::Size photoSize) {
@@ -391,9 +530,12 @@ BrowHairs findBrowHairs(const cv::Mat& bgrPhoto, const FaceLandmarks& landmarks,
     const Thresholds thresholds = thresholdsFor(darkness, region);
     const cv::Mat dark = (darkness > thresholds.weak) & found.eyeClear;
     const cv::Mat seeds = (darkness > thresholds.strong) & core;
-    const cv::Mat hairs = grownFromSeeds(dark, seeds, region, body, grown(region, farBeyondRegion * length));
-    const cv::Mat browAsFound = cleaned(hairs, length) & region;
-    found.hairs = grown(browAsFound, growEdge * length) & found.eyeClear;
+    // The lid's crease may run so close below the brow that the brow's test takes it with it.
+    found.lid = creaseAndBelow(darkness, found.eyeClear, brow.down, length);
+    const cv::Mat hairs =
+        grownFromSeeds(dark & ~found.lid, seeds, region, body, grown(region, farBeyondRegion * length));
+    const cv::Mat browAsFound = cleaned(hairs, length) & region & ~found.lid;
+    found.hairs = grown(browAsFound, growEdge * length) & found.eyeClear & ~found.lid;
 
     // The brow lies on the brow ridge, lit as the forehead is; the lid below lies in the shade of
     // the ridge. So the skin that lends the fill its light and detail is that above and beside the

@@ -15,6 +15,8 @@ struct BrowHairs {
                        // brow's own test does not take for hair: what tells the skin's light where it was
     cv::Mat shade;     // CV_8UC1 over `area`: 255 on the lid's skin below the brow, in the ridge's shade
     cv::Mat eyeClear;  // CV_8UC1 over `area`: 0 on the eye and its lashes, which nothing may touch
+    cv::Mat lid;       // CV_8UC1 over `area`: 255 on the lid's crease below the brow and the lid below it,
+                       // which a removal leaves as it is
     cv::Mat otherHair; // CV_8UC1 over `area`: 255 on hair beyond the brow (a fringe, the hair line, the
                        // temples), which a removal leaves as it is
 };

@@ -51,9 +51,9 @@ cv::Mat fillWeight(const BrowHairs& brow, double feather) {
     cv::Mat weight;
     wider.convertTo(weight, CV_32F, 1.0 / 255.0);
     cv::GaussianBlur(weight, weight, cv::Size(), feather);
-    // Hair beyond the brow is left whole: the fill has faded out before it reaches it.
+    // Hair beyond the brow and the lid's crease are left whole: the fill has faded out before it reaches them.
     const double fade = std::max(1.0, feather / 2.0);
-    cv::Mat clear = brow.eyeClear & ~grownBy(brow.otherHair, int(std::ceil(fade)));
+    cv::Mat clear = brow.eyeClear & ~grownBy(brow.otherHair | brow.lid, int(std::ceil(fade)));
     clear.convertTo(clear, CV_32F, 1.0 / 255.0);
     cv::GaussianBlur(clear, clear, cv::Size(), fade);
     return weight.mul(clear);
