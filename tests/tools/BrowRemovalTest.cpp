@@ -92,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(Grain, GrainedSkin,
                              return std::string(info.param.grainSize > 0 ? "Mottled" : "Fine") + light;
                          });
 
+// A brow ridge facing the light is lighter right above and right below the brows than the skin
+// further off: the skin that takes the brows' place is lit nearly as the ridge is, not a band as
+// dark as the skin beyond it, on a face lit evenly or from one side.
+class LitRidge : public testing::TestWithParam<FaceDrawing> {};
+
+TEST_P(LitRidge, GivesWayToSkinAsLightAsTheRidge) {
+    const FacePhoto face = facePhoto("faces/Tom_Cruise_avp_2014_4.jpg");
+    const DrawnFace drawn = drawnFace(face.landmarks, face.photo.size(), GetParam());
+    const cv::Mat browless = refserver::removeBrows(drawn.photo, face.landmarks);
+    const cv::Mat brows = refserver::browLineBand(cv::Rect(cv::Point(0, 0), face.photo.size()), face.landmarks, 0.06,
+                                                  0.14);
+    EXPECT_LT(levelOffSkin(browless, drawn, brows), 0.08);
+}
+
+INSTANTIATE_TEST_SUITE_P(Light, LitRidge,
+                         testing::Values(FaceDrawing{.ridgeLight = 0.2},
+                                         FaceDrawing{.shadeAcross = 0.3, .ridgeLight = 0.2}));
+
 // Where the face turns away from the light at one brow's tail, so deep into shade that its skin
 // there has lost the lit skin's colour, the tail gives way to skin as dark as the shade around it,
 // not to the light of the brow's middle carried along the brow.

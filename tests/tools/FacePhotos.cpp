@@ -105,6 +105,13 @@ DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, co
         const float share = std::clamp((way - float(drawing.shadeFrom)) / falling, 0.0f, 1.0f);
         light.col(x).setTo(cv::Scalar::all(1.0 - drawing.shadeAcross * share));
     }
+    const cv::Rect whole(cv::Point(0, 0), size);
+    const double browThickness = 0.14;
+    if (drawing.ridgeLight > 0) {
+        const double ridgeReach = 0.1;
+        const cv::Mat ridge = refserver::browLineBand(whole, landmarks, 0.06, browThickness + 2 * ridgeReach);
+        cv::Mat(skin * (1.0 + drawing.ridgeLight)).copyTo(skin, ridge & ~eyesOf(size, landmarks, 0));
+    }
     DrawnFace face;
     face.crease = cv::Mat::zeros(size, CV_8UC1);
     if (drawing.creaseAbove > 0) {
@@ -114,8 +121,6 @@ DrawnFace drawnFace(const refserver::FaceLandmarks& landmarks, cv::Size size, co
     }
     cv::Mat(skin.mul(light)).convertTo(face.browless, CV_8UC3);
     cv::Mat browed = skin.clone();
-    const cv::Rect whole(cv::Point(0, 0), size);
-    const double browThickness = 0.14;
     if (drawing.fringeReach > 0) {
         const cv::Mat fringe = refserver::browLineBand(whole, landmarks, 0.06, browThickness + 2 * drawing.fringeReach);
         cv::Mat(skin * 0.9).copyTo(browed, fringe);

@@ -30,6 +30,8 @@ struct FaceDrawing {
     double grainSize = 0.0;    // pixels: how wide its flecks are, 0 for grain as fine as the pixels
     double creaseAbove = 0.0;  // brow lengths above each upper lid at which its crease runs, 0 for none
     double hairsDownTo = 0.0;  // brow lengths above each upper lid down to which brow hairs hang, 0 for none
+    double ridgeLight = 0.0;   // the share by which the skin within a tenth of a brow length of the brows is
+                               // lighter than the rest, as on a brow ridge facing the light
 };
 
 // A face drawn from `landmarks` on a picture of `size`: evenly coloured, grained skin, dark eyes, and dark

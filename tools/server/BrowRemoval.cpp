@@ -36,7 +36,9 @@ SkinFillScales fillScales(double length) {
             skinLevelSpread * length};
 }
 
-SkinSources sourcesOf(const BrowHairs& brow) { return {brow.skin, brow.litSkin, brow.shade}; }
+SkinSources sourcesOf(const BrowHairs& brow) {
+    return {brow.skin, brow.litSkin, brow.shade, brow.eyeClear & ~brow.otherHair};
+}
 
 cv::Mat grownBy(const cv::Mat& mask, int pixels) {
     cv::Mat grown;

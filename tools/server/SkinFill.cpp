@@ -25,6 +25,9 @@ constexpr double smallestGrain = 2.0;  // grey levels: however even the skin, wh
 constexpr std::array sourceDistances{0.3, 0.45, 0.6, 0.75, 0.9, 1.05};  // of the reach, away from the hole
 constexpr std::array sourceSideSteps{0.0, -0.2, 0.2, -0.5, 0.5};       // of the reach, to either side
 constexpr std::size_t mostSources = 8;
+constexpr double nearSideShare = 0.5;  // of the light's reach: the skin right beside the hole
+constexpr double lightestOverLevel = 1.25;  // of the skin's grain: how far the lightest of a few pixels lies above
+                                            // their level
 constexpr double leastLentShare = 0.02;  // of the hole: a further patch that lends less is not worth taking
 
 cv::Mat threeChannels(const cv::Mat& single) {
@@ -239,21 +242,30 @@ cv::Mat shadeShare(const cv::Mat& lit, const cv::Mat& shade) {
     return share.mul(share);
 }
 
+// What lies beyond the hole going one way from each of its pixels: the lightest of the light seen
+// there, -1 where none is seen; and how many steps the pixel lies from the hole's edge that way.
+struct SeenBeyond {
+    cv::Mat lightest;  // CV_32F
+    cv::Mat steps;     // CV_32F
+};
+
 // The lightest of `light` within `reach` pixels beyond the hole, going `direction` (of length 1)
-// from each of its pixels, over the pixels of `counted` only; -1 where there are none. A hole pixel
-// whose next step along `direction` stays in the hole sees what that next pixel sees, so the pixels
-// beyond are looked at once for each run of the hole, not once for each of its pixels.
-cv::Mat lightestBeyond(const cv::Mat& light, const cv::Mat& hole, const cv::Mat& counted, cv::Point2f direction,
-                       double reach) {
-    cv::Mat lightest(hole.size(), CV_32F, cv::Scalar(-1.0f));
+// from each of its pixels, over the pixels of `counted` only. A hole pixel whose next step along
+// `direction` stays in the hole sees what that next pixel sees, so the pixels beyond are looked at
+// once for each run of the hole, not once for each of its pixels.
+SeenBeyond lightestBeyond(const cv::Mat& light, const cv::Mat& hole, const cv::Mat& counted, cv::Point2f direction,
+                          double reach) {
+    SeenBeyond seen{cv::Mat(hole.size(), CV_32F, cv::Scalar(-1.0f)), cv::Mat(hole.size(), CV_32F, cv::Scalar(0.0f))};
     const cv::Rect inside(cv::Point(0, 0), hole.size());
     const float step = 1.0f / std::max(std::abs(direction.x), std::abs(direction.y));
     const cv::Point2f stride = direction * step;
     const auto nextOf = [&stride](cv::Point2f at) { return cv::Point(cvRound(at.x), cvRound(at.y)); };
-    const auto seenFrom = [&](cv::Point pixel) {
+    const auto see = [&](cv::Point pixel) {
         const cv::Point next = nextOf(cv::Point2f(pixel) + stride);
         if (inside.contains(next) && hole.at<unsigned char>(next) != 0) {
-            return lightest.at<float>(next);
+            seen.lightest.at<float>(pixel) = seen.lightest.at<float>(next);
+            seen.steps.at<float>(pixel) = seen.steps.at<float>(next) + 1.0f;
+            return;
         }
         float found = -1.0f;
         cv::Point2f at(next);
@@ -263,7 +275,8 @@ cv::Mat lightestBeyond(const cv::Mat& light, const cv::Mat& hole, const cv::Mat&
                 found = std::max(found, light.at<float>(beyond));
             }
         }
-        return found;
+        seen.lightest.at<float>(pixel) = found;
+        seen.steps.at<float>(pixel) = 1.0f;
     };
     // Each pixel after the one its next step lands on: the step is a whole pixel along the larger of
     // its two parts.
@@ -276,11 +289,11 @@ cv::Mat lightestBeyond(const cv::Mat& light, const cv::Mat& hole, const cv::Mat&
         for (int i = 0; i < along; ++i) {
             const cv::Point pixel = byRows ? cv::Point(i, at) : cv::Point(at, i);
             if (hole.at<unsigned char>(pixel) != 0) {
-                lightest.at<float>(pixel) = seenFrom(pixel);
+                see(pixel);
             }
         }
     }
-    return lightest;
+    return seen;
 }
 
 // The membrane brought down wherever it comes out lighter than anything right above the hole
@@ -295,8 +308,8 @@ void noLighterThanAround(cv::Mat& membrane, const cv::Mat& colour, const cv::Mat
                          cv::Point2f away, const SkinFillScales& scales) {
     const cv::Mat light = luminanceOf(colour);
     const cv::Mat anything(hole.size(), CV_8UC1, cv::Scalar(255));
-    const cv::Mat lightest = cv::max(lightestBeyond(light, hole, anything, away, scales.lightReach),
-                                     lightestBeyond(light, hole, lid, -away, scales.lightReach));
+    const cv::Mat lightest = cv::max(lightestBeyond(light, hole, anything, away, scales.lightReach).lightest,
+                                     lightestBeyond(light, hole, lid, -away, scales.lightReach).lightest);
     cv::Mat found;
     cv::Mat(lightest >= 0.0f).convertTo(found, CV_32F, 1.0 / 255.0);
     if (cv::countNonZero(found) == 0) {
@@ -307,6 +320,50 @@ void noLighterThanAround(cv::Mat& membrane, const cv::Mat& colour, const cv::Mat
     cv::divide(cv::max(broadBlur(bound, scales.detail), broadBlur(light, scales.detail)),
                cv::max(luminanceOf(membrane), 1.0f), share);
     membrane = membrane.mul(threeChannels(cv::min(share, 1.0f)));
+}
+
+// The skin's grain: how far its light strays from its level, over the pixels of `skin`.
+double grainOf(const cv::Mat& light, const cv::Mat& skin, double spread) {
+    cv::Scalar mean;
+    cv::Scalar spreadOfLight;
+    cv::meanStdDev(light - broadBlur(light, spread), mean, spreadOfLight, skin);
+    return spreadOfLight[0];
+}
+
+// The membrane brought up wherever it comes out darker than the skin right above the hole in its
+// upper part and the lid's skin right below it in its lower part, the light of the two carried
+// across the hole between them. The skin that lends the membrane its light lies a little way off,
+// and a brow ridge facing the light is lighter right beside the brow than any of it, so the fill
+// would show as a band darker than the skin on both sides. The lightest of the picture's smoothed
+// light on each side, less the grain by which the lightest of a few pixels of skin lies above
+// their level, tells that skin's light; the eye and hair beyond the hole tell none. Where one side
+// shows no skin (the eye right below), the membrane's own light stands for it.
+void noDarkerThanBothSides(cv::Mat& membrane, const cv::Mat& colour, const cv::Mat& hole, const SkinSources& sources,
+                           cv::Point2f away, const SkinFillScales& scales) {
+    const cv::Mat rawLight = luminanceOf(colour);
+    const cv::Mat light = broadBlur(rawLight, scales.detail);
+    const cv::Mat skin = sources.nearby.empty() ? cv::Mat(hole.size(), CV_8UC1, cv::Scalar(255)) : sources.nearby;
+    const double reach = scales.lightReach * nearSideShare;
+    const SeenBeyond above = lightestBeyond(light, hole, skin, away, reach);
+    const SeenBeyond below = lightestBeyond(light, hole, skin, -away, reach);
+    cv::Mat found;
+    cv::Mat((above.lightest >= 0.0f) | (below.lightest >= 0.0f)).convertTo(found, CV_32F, 1.0 / 255.0);
+    if (cv::countNonZero(found) == 0) {
+        return;
+    }
+    const cv::Mat own = luminanceOf(membrane);
+    cv::Mat aboveLight = own.clone();
+    above.lightest.copyTo(aboveLight, above.lightest >= 0.0f);
+    cv::Mat belowLight = own.clone();
+    below.lightest.copyTo(belowLight, below.lightest >= 0.0f);
+    cv::Mat belowShare;
+    cv::divide(above.steps, cv::max(above.steps + below.steps, 1.0f), belowShare);
+    const cv::Mat across = aboveLight.mul(1.0f - belowShare) + belowLight.mul(belowShare) -
+                           float(lightestOverLevel * grainOf(rawLight, sources.lit, scales.level));
+    const cv::Mat bound = broadBlur(skinEverywhere(cv::max(across, 0.0f), found), scales.detail);
+    cv::Mat share;
+    cv::divide(bound, cv::max(own, 1.0f), share);
+    membrane = membrane.mul(threeChannels(cv::max(share, 1.0f)));
 }
 
 }  // namespace
@@ -332,6 +389,7 @@ SkinFillBase skinFillBase(const cv::Mat& colour, const cv::Mat& hole, const Skin
         const cv::Mat share = threeChannels(shadeShare(sources.lit, sources.shade));
         membrane = membrane.mul(cv::Scalar::all(1.0) - share) + fromShade.mul(share);
     }
+    noDarkerThanBothSides(membrane, colour, hole, sources, away, scales);
     noLighterThanAround(membrane, colour, hole, sources.shade, away, scales);
 
     SkinFillBase made;

@@ -20,13 +20,15 @@ struct SkinSources {
     cv::Mat texture;  // skin whose fine detail may be copied
     cv::Mat lit;      // skin whose colour and light carry across the hole
     cv::Mat shade;    // skin in shade, whose light takes over where the hole comes near it
+    cv::Mat nearby;   // all but the eye and hair beyond the hole, whose light is no skin's; none: all of it
 };
 
 // Skin for a hole in a picture of skin, with the light of the skin around the hole and the fine
 // texture of skin nearby: a smooth base that carries the level of the `lit` skin around the hole
 // across it (a mean that leaves out what departs from it by more than the skin's grain), turning
-// to that of the skin in `shade` where the hole comes near it, and on it the fine detail, its own
-// mean taken away, of the nearest clean patches of `texture` skin `away` from the hole or beside it.
+// to that of the skin in `shade` where the hole comes near it, and never darker than the `nearby` skin
+// right above and below the hole; on it the fine detail, its own mean taken away, of the nearest clean
+// patches of `texture` skin `away` from the hole or beside it.
 // `hole` is a CV_8UC1 mask over `bgr`; the answer is the filled picture, CV_32FC3, to be blended in
 // over the hole and a little beyond.
 cv::Mat skinFill(const cv::Mat& bgr, const cv::Mat& hole, const SkinSources& sources, cv::Point2f away,
