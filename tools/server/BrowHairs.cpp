@@ -248,6 +248,17 @@ cv::Mat cleaned(const cv::Mat& hairs, double browLength) {
     return brow;
 }
 
+// 255 on the pixels whose label (of `labels`, CV_32S) is marked in `marked`.
+cv::Mat maskOfLabels(const cv::Mat& labels, const std::vector<bool>& marked) {
+    cv::Mat mask(labels.size(), CV_8UC1);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x) {
+            mask.at<unsigned char>(y, x) = marked[std::size_t(labels.at<int>(y, x))] ? 255 : 0;
+        }
+    }
+    return mask;
+}
+
 // The patches of `darkBeyond` that are too large for a pore, a mole or a crease's end and that
 // run on out of the area, as hair does and a mark on the skin does not.
 cv::Mat hairBeyond(const cv::Mat& darkBeyond, double browLength) {
@@ -256,21 +267,15 @@ cv::Mat hairBeyond(const cv::Mat& darkBeyond, double browLength) {
     cv::Mat centroids;
     const int count = cv::connectedComponentsWithStats(darkBeyond, labels, stats, centroids, 8, CV_32S);
     const double least = smallestHairPatch * browLength * smallestHairPatch * browLength;
-    std::vector<unsigned char> hair(std::size_t(count), 0);
+    std::vector<bool> hair(std::size_t(count), false);
     for (int label = 1; label < count; ++label) {
         const int left = stats.at<int>(label, cv::CC_STAT_LEFT);
         const int top = stats.at<int>(label, cv::CC_STAT_TOP);
         const bool runsOn = left == 0 || top == 0 || left + stats.at<int>(label, cv::CC_STAT_WIDTH) == labels.cols ||
                             top + stats.at<int>(label, cv::CC_STAT_HEIGHT) == labels.rows;
-        hair[std::size_t(label)] = runsOn && stats.at<int>(label, cv::CC_STAT_AREA) >= least ? 255 : 0;
+        hair[std::size_t(label)] = runsOn && stats.at<int>(label, cv::CC_STAT_AREA) >= least;
     }
-    cv::Mat mask = cv::Mat::zeros(darkBeyond.size(), CV_8UC1);
-    for (int y = 0; y < labels.rows; ++y) {
-        for (int x = 0; x < labels.cols; ++x) {
-            mask.at<unsigned char>(y, x) = hair[std::size_t(labels.at<int>(y, x))];
-        }
-    }
-    return mask;
+    return maskOfLabels(labels, hair);
 }
 
 // Head hair and all that lies beyond it as seen from the brow: what `otherHair` (its edges joined)
@@ -280,22 +285,16 @@ cv::Mat headHairBeyond(const cv::Mat& otherHair, const cv::Mat& brow, double bro
     const cv::Mat open = ~grown(otherHair, joinHairs * browLength);
     cv::Mat labels;
     const int count = cv::connectedComponents(open, labels, 4, CV_32S);
-    std::vector<unsigned char> reached(std::size_t(count), 0);
+    std::vector<bool> unreached(std::size_t(count), true);
+    unreached[0] = false;
     for (int y = 0; y < labels.rows; ++y) {
         for (int x = 0; x < labels.cols; ++x) {
             if (brow.at<unsigned char>(y, x) != 0) {
-                reached[std::size_t(labels.at<int>(y, x))] = 1;
+                unreached[std::size_t(labels.at<int>(y, x))] = false;
             }
         }
     }
-    cv::Mat beyond(otherHair.size(), CV_8UC1);
-    for (int y = 0; y < labels.rows; ++y) {
-        for (int x = 0; x < labels.cols; ++x) {
-            const auto label = std::size_t(labels.at<int>(y, x));
-            beyond.at<unsigned char>(y, x) = label != 0 && reached[label] == 0 ? 255 : 0;
-        }
-    }
-    return beyond | otherHair;
+    return maskOfLabels(labels, unreached) | otherHair;
 }
 
 // The picture's luma and its two chroma channels.
